@@ -1,0 +1,28 @@
+// Reading the server's manifest into the download job: the framed release notes, one
+// entry per offered file that is newer than the installed one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class UpdateJob;
+
+// Reads one "[Item]" section: an entry whose File value is missing, unsafe or too
+// long is discarded; otherwise its installed version decides whether it is needed,
+// and a needed entry is appended to the job, its size added to the job's total.
+// Returns true when the entry was appended.
+bool ParseEntry(UpdateJob& job, const char* section, size_t length);
+
+enum class ManifestVerdict {
+  Read,       // entries (possibly none) are in the job, notes are set when there are any
+  NotFramed,  // not a manifest of this flavour: treated as "nothing to download"
+  Refused,    // a signature is required and missing or wrong, or an entry lacks its
+              // SHA-256 digest: the check fails (result 4)
+};
+
+// Splits the manifest body (the manifest request's body, followed by two zero bytes),
+// checks its signature when this build carries a key, and reads every section into
+// the job. releaseNotes receives the description and the numbered comments of the
+// needed entries (empty when none is needed).
+ManifestVerdict ReadManifest(const char* body, size_t length, UpdateJob& job,
+                             std::string& releaseNotes);

@@ -1,0 +1,130 @@
+// Reading a manifest into a job against a scratch installation: which entries are
+// needed, what the release notes say, and which File values never get in.
+#include "engine/ManifestReader_win.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/Flavour.h"
+#include "engine/Settings_win.h"
+#include "transfer/UpdateJob.h"
+
+namespace {
+
+const std::string kDvd = "@RSM-DVD Update@\r\n";
+
+std::string Section(const std::string& file, const std::string& version, int size = 100,
+                    const std::string& extra = "") {
+  std::string section = "[Item]\r\n";
+  if (!file.empty()) section += "File=" + file + "\r\n";
+  section += "MD5=900150983CD24FB0D6963F7D28E17F72\r\nSize=" + std::to_string(size) + "\r\n";
+  if (!version.empty()) section += "Version=" + version + "\r\n";
+  return section + extra;
+}
+
+std::string Manifest(const std::string& sections, const std::string& marker = kDvd) {
+  return marker + "Release notes\r\n" + marker + sections;
+}
+
+class ManifestReaderTest : public testing::Test {
+protected:
+  ManifestVerdict Read(const std::string& body) {
+    job_ = std::make_unique<UpdateJob>();
+    const std::string padded = body + std::string(2, '\0');
+    return ReadManifest(padded.c_str(), body.size(), *job_, notes_);
+  }
+
+  ScratchInstallation install_;
+  std::unique_ptr<UpdateJob> job_;
+  std::string notes_;
+};
+
+TEST_F(ManifestReaderTest, OnlyEntriesNewerThanTheInstalledFileAreNeeded) {
+  ASSERT_TRUE(WriteFileBytes(install_ / "current.ini", "[x]\r\nversion=1.1.0.0\r\n"));
+  ASSERT_TRUE(WriteFileBytes(install_ / "older.ini", "version=1.0.9.9\r\n"));
+  ASSERT_TRUE(WriteFileBytes(install_ / "unreadable.ini", "no version here\r\n"));
+  struct Case {
+    const char* file;
+    const char* version;
+    bool needed;
+  } cases[] = {
+      {"missing.dll", "0.0.0.1", true},   // a missing file has version 0
+      {"missing.dll", "", false},         // no Version: never needed
+      {"unreadable.ini", "1.0.0.0", true},
+      {"unreadable.ini", "0.0.0.0", false},
+      {"current.ini", "1.1.0.0", false},  // equal versions
+      {"current.ini", "1.1.0.1", true},
+      {"older.ini", "1.1", true},         // missing parts are 0
+      {"older.ini", "1.0.9.9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " offered as '" + c.version + "'");
+    EXPECT_EQ(Read(Manifest(Section(c.file, c.version))), ManifestVerdict::Read);
+    EXPECT_EQ(job_->entries.size(), c.needed ? 1u : 0u);
+    EXPECT_EQ(job_->totalBytes, c.needed ? 100 : 0);
+    EXPECT_EQ(notes_.empty(), !c.needed);
+  }
+}
+
+TEST_F(ManifestReaderTest, NeededEntriesFormTheJobInManifestOrder) {
+  const std::string body = Manifest(
+      Section("a.dll", "1.0.0.0", 1000, "Comment=A\r\nComment=B\r\n") +
+      Section("b.dll", "1.0.0.0", 2000) +
+      Section("Plugins/c.dll", "1.0.0.0", 3000, "Comment=C\r\n"));
+  EXPECT_EQ(Read(body), ManifestVerdict::Read);
+  ASSERT_EQ(job_->entries.size(), 3u);
+  EXPECT_EQ(job_->totalBytes, 6000);
+  const std::string base = std::string(GetServerBase()) + "dvd/";
+  EXPECT_EQ(std::string(job_->entries[0]->address), base + "a.dll");
+  EXPECT_EQ(std::string(job_->entries[2]->address), base + "Plugins/c.dll");
+  EXPECT_STREQ(job_->entries[1]->digest, "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(notes_, "Release notes\r\n1. A\r\n2. B\r\n3. C\r\n");
+}
+
+TEST_F(ManifestReaderTest, AnswersThatAreNoManifestOfThisFlavour) {
+  EXPECT_EQ(Read(Manifest(Section("a.dll", "1.0.0.0"), "@RSM Update@\r\n")),
+            ManifestVerdict::NotFramed);
+  EXPECT_EQ(Read("<html><body>404 Not Found</body></html>"), ManifestVerdict::NotFramed);
+  EXPECT_EQ(Read(kDvd + "no closing frame\r\n" + Section("a.dll", "1.0.0.0")),
+            ManifestVerdict::NotFramed);
+  EXPECT_TRUE(job_->entries.empty());
+  SetFlavour(Flavour::Plain);
+  EXPECT_EQ(Read(Manifest(Section("a.dll", "1.0.0.0"), "@RSM Update@\r\n")), ManifestVerdict::Read);
+  ASSERT_EQ(job_->entries.size(), 1u);
+  EXPECT_EQ(std::string(job_->entries[0]->address), std::string(GetServerBase()) + "rsm/a.dll");
+}
+
+TEST_F(ManifestReaderTest, FileValuesThatCouldLeaveTheInstallationAreDiscarded) {
+  const char* hostile[] = {
+      "",                        // empty
+      "C:\\Windows\\evil.dll",   // drive letter
+      "c:evil.dll",
+      "\\Windows\\evil.dll",     // rooted
+      "/etc/evil.dll",
+      "\\\\server\\share\\evil.dll",  // UNC
+      "//server/share/evil.dll",
+      "../evil.dll",             // parent segments, either separator
+      "Plugins/../../evil.dll",
+      "Plugins\\..\\..\\evil.dll",
+      "..",
+      "evil.dll:stream",         // alternate data stream
+      "CON",                     // devices, in any segment, with or without extension
+      "nul.txt",
+      "Plugins/COM1/a.dll",
+      "lpt9.dll",
+      "Plugins/aux",
+  };
+  for (const char* file : hostile) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Read(Manifest(Section(file, "9.0.0.0"))), ManifestVerdict::Read);
+    EXPECT_TRUE(job_->entries.empty());
+  }
+  // Too long for the address: discarded, not cut.
+  EXPECT_EQ(Read(Manifest(Section(std::string(250, 'a') + ".dll", "9.0.0.0"))), ManifestVerdict::Read);
+  EXPECT_TRUE(job_->entries.empty());
+  // An entry without File at all.
+  EXPECT_EQ(Read(Manifest(Section("", "9.0.0.0"))), ManifestVerdict::Read);
+  EXPECT_TRUE(job_->entries.empty());
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// A download run: a list of entries fetched one after another on a worker thread,
+// each unpacked, verified and written into the staging folder. The manifest request
+// is a run of one entry without size or digest, whose body stays in memory.
+//
+// The window thread and the worker share the job's 32-bit fields without locks:
+// the window writes the control word (and, when it stops or gives up on a run, the
+// result code and the worker handle); the worker writes the counters and the result
+// code. The fields are atomics so that each is read and written whole.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Handle.h"
+#include "transfer/HttpLink.h"
+
+// Result codes of a run.
+enum : int32_t {
+  kResultDone = 0,           // all files staged (or the manifest fetched)
+  kResultNothingToDo = 1,    // set by the check flow only
+  kResultStopped = 2,        // stopped by the user
+  kResultUnreachable = 3,    // the server could not be reached
+  kResultFailed = 4,         // a transfer, unpacking or digest failed
+  kResultCannotSave = 5,     // the staging folder could not be written
+};
+
+class UpdateEntry : public HttpLink {
+public:
+  UpdateEntry();
+
+  char address[256] = {};  // the full "http://" address of the file
+  char digest[33] = {};    // MD5 text from the manifest, 32 characters; empty when none
+  char sha256[65] = {};    // SHA-256 text from a signed manifest; empty when none
+  int64_t version = 0;     // packed version offered
+  int32_t size = 0;        // unpacked size from the manifest
+  std::vector<std::string> comments;
+
+  bool HasDigest() const { return digest[0] != '\0'; }
+};
+
+class UpdateJob {
+public:
+  UpdateJob() = default;
+  // Stops a worker that may still run, releases it from any wait for the server and
+  // waits for it to end: the job is never freed under a running worker.
+  ~UpdateJob();
+  UpdateJob(const UpdateJob&) = delete;
+  UpdateJob& operator=(const UpdateJob&) = delete;
+
+  UpdateEntry& AddEntry(const char* address);
+
+  std::vector<std::unique_ptr<UpdateEntry>> entries;
+  std::atomic<int32_t> control{kControlRun};
+  std::atomic<int32_t> result{kResultDone};
+  std::atomic<int32_t> doneBytes{0};
+  std::atomic<int32_t> totalBytes{0};
+  std::atomic<int32_t> skippedBytes{0};
+  // The running worker's thread handle, cleared when the run is over. Whoever clears
+  // it (the worker at its end, the window after a stop or a time-out) closes it.
+  std::atomic<HANDLE> worker{nullptr};
+  // Entries must carry and match a SHA-256 digest (the manifest was signed).
+  bool requireStrongDigests = false;
+
+  // Starts RunJob on a new thread; false when no thread could be started.
+  bool Start();
+  bool WorkerRunning() const { return worker.load() != nullptr; }
+  // A handle that stays valid until the job is destroyed: signalled when the worker
+  // thread has ended (including after its handle field was cleared).
+  HANDLE ThreadHandle() const { return thread_.Get(); }
+  // Clears the worker field and closes that handle if this call cleared it.
+  void ReleaseWorker();
+  // Makes any wait of the worker for the server return at once.
+  void InterruptTransfers();
+  // Records a failure unless the run already has a result other than 0 (a stop or
+  // a time-out of the window comes first).
+  void Fail(int32_t code);
+
+private:
+  UniqueHandle thread_;
+};
+
+// The steps of a run, each on the worker thread.
+bool Fetch(UpdateEntry& entry, std::atomic<int32_t>& doneBytes, const std::atomic<int32_t>& control);
+bool Unpack(UpdateEntry& entry, std::atomic<int32_t>& doneBytes, int32_t doneBefore);
+bool VerifyDigest(const UpdateEntry& entry, bool requireStrong);
+// 1: a valid staged copy exists; 2: none (an invalid one was deleted); 0: an invalid
+// copy could not be deleted.
+int CheckStaged(const UpdateEntry& entry, bool requireStrong);
+bool SaveStaged(const UpdateEntry& entry);
+bool DownloadEntry(UpdateJob& job, UpdateEntry& entry);
+void RunJob(UpdateJob& job);
