@@ -5,6 +5,7 @@
 
 #include "app/Flavour.h"
 #include "engine/Manifest.h"
+#include "engine/ManifestTrust_win.h"
 #include "engine/Places_win.h"
 #include "engine/Settings_win.h"
 #include "engine/VersionProbe.h"
@@ -59,10 +60,25 @@ bool ParseEntry(UpdateJob& job, const char* section, size_t length) {
 ManifestVerdict ReadManifest(const char* body, size_t length, UpdateJob& job,
                              std::string& releaseNotes) {
   releaseNotes.clear();
-  ManifestLayout layout;
-  if (!body || !SplitManifest(body, length, FlavourMarker(), layout)) {
-    return ManifestVerdict::NotFramed;
+  if (!body) {
+    body = "";
+    length = 0;
   }
+  ManifestLayout layout;
+  const bool framed = SplitManifest(body, length, FlavourMarker(), layout);
+  // With a key built in, only a manifest signed with it counts, framed or not: an
+  // answer that someone on the way replaced must fail the check, never read as
+  // "up to date".
+  switch (CheckManifestTrust(body, length, layout)) {
+    case ManifestTrust::Refused:
+      return ManifestVerdict::Refused;
+    case ManifestTrust::Verified:
+      job.requireStrongDigests = true;
+      break;
+    case ManifestTrust::Unsigned:
+      break;
+  }
+  if (!framed) return ManifestVerdict::NotFramed;
 
   std::vector<ManifestItem> kept;
   for (const auto& section : layout.sections) {

@@ -128,3 +128,69 @@ TEST_F(ManifestReaderTest, FileValuesThatCouldLeaveTheInstallationAreDiscarded) 
 }
 
 }  // namespace
+
+#include "BuildSettings.h"
+#include "engine/ManifestSignature.h"
+#include "engine/ManifestTrust_win.h"
+
+namespace {
+
+std::string ReadBuildFile(const char* relative) {
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(std::string("Z:") + PATCHLING_TEST_BUILD_DIR + "/" + relative, bytes))
+      << relative;
+  return bytes;
+}
+
+// The signed fixture manifest (engine/TrustFixtures.cmake) read into a job with the
+// publisher's key built in.
+class SignedManifestReaderTest : public ManifestReaderTest {
+protected:
+  void SetUp() override {
+    body_ = ReadBuildFile("fixtures/trust/manifest.body");
+    const std::string signature = ReadBuildFile("fixtures/trust/manifest.publisher.sig");
+    const size_t frameEnd = body_.find(kDvd, 1) + kDvd.size();
+    signed_ = body_;
+    signed_.insert(frameEnd, FormatSignatureLine(
+                                 reinterpret_cast<const unsigned char*>(signature.data()),
+                                 signature.size()));
+    SetManifestKeyForTesting(ReadBuildFile("test-keys/publisher-public.pem").c_str());
+  }
+  void TearDown() override { ResetManifestKeyForTesting(); }
+
+  // Every offered file is missing from the scratch installation, so all are needed.
+  size_t Offered() const {
+    size_t count = 0;
+    for (size_t at = body_.find("[Item]\r\n"); at != std::string::npos; at = body_.find("[Item]\r\n", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  std::string body_, signed_;
+};
+
+TEST_F(SignedManifestReaderTest, SignedManifestIsReadWithStrongDigestsRequired) {
+  EXPECT_EQ(Read(signed_), ManifestVerdict::Read);
+  EXPECT_TRUE(job_->requireStrongDigests);
+  ASSERT_EQ(job_->entries.size(), Offered());
+  EXPECT_STREQ(job_->entries[0]->sha256,
+               "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+}
+
+TEST_F(SignedManifestReaderTest, WithAKeyBuiltInEverythingElseFailsTheCheck) {
+  std::string changed = signed_;
+  changed[changed.find("Size=3") + 5] = '4';
+  // Unsigned, changed, and answers that are no manifest at all: never "up to date".
+  for (const std::string& body : {body_, changed, std::string("<html>404</html>"), std::string()}) {
+    EXPECT_EQ(Read(body), ManifestVerdict::Refused);
+    EXPECT_TRUE(job_->entries.empty());
+  }
+  ResetManifestKeyForTesting();
+  SetManifestKeyForTesting(nullptr);  // a build without a key reads it as before
+  EXPECT_EQ(Read(body_), ManifestVerdict::Read);
+  EXPECT_FALSE(job_->requireStrongDigests);
+  EXPECT_EQ(job_->entries.size(), Offered());
+}
+
+}  // namespace

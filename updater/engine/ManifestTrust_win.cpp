@@ -1,0 +1,98 @@
+#include "engine/ManifestTrust_win.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <cstring>
+
+#include "BuildSettings.h"
+#include "engine/ManifestSignature.h"
+#include "transfer/CryptoApi_win.h"
+
+namespace {
+
+// A PEM public key is well under 2 KiB even for an 8192-bit key.
+char g_testKey[4096];
+bool g_useTestKey = false;
+
+const char* ActiveKey() {
+  if (g_useTestKey) return g_testKey;
+  return PATCHLING_PUBLIC_KEY_PEM;
+}
+
+// Imports the PEM key into the provider. The key is decoded anew for every check;
+// a check happens once per run, so nothing is cached.
+bool ImportPublicKey(const CryptProvider& provider, const char* pem, CryptKey& key) {
+  const DWORD pemLength = static_cast<DWORD>(strnlen(pem, sizeof g_testKey));
+  BYTE der[4096];
+  DWORD derSize = sizeof der;
+  if (!CryptStringToBinaryA(pem, pemLength, CRYPT_STRING_BASE64HEADER, der, &derSize, nullptr,
+                            nullptr)) {
+    return false;
+  }
+  LocalMemory info;
+  DWORD infoSize = 0;
+  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, der, derSize,
+                           CRYPT_DECODE_ALLOC_FLAG, nullptr, info.Receive(), &infoSize)) {
+    return false;
+  }
+  return CryptImportPublicKeyInfo(provider.Get(), X509_ASN_ENCODING,
+                                  static_cast<CERT_PUBLIC_KEY_INFO*>(info.Get()), key.Receive()) != 0;
+}
+
+bool VerifySignature(const char* pem, const char* body, size_t length,
+                     const ManifestSignature& signature) {
+  CryptProvider provider;
+  if (!provider.IsValid()) return false;
+  CryptKey key;
+  if (!ImportPublicKey(provider, pem, key)) return false;
+
+  CryptHash hash(provider, CALG_SHA_256);
+  if (!hash.IsValid() || !hash.Add(body, signature.lineStart) ||
+      !hash.Add(body + signature.lineEnd, length - signature.lineEnd)) {
+    return false;
+  }
+
+  // CryptoAPI takes the signature as a little-endian number, OpenSSL (and the
+  // publisher) write it big-endian.
+  BYTE reversed[kMaxSignatureBytes];
+  for (size_t i = 0; i < signature.size; ++i) reversed[i] = signature.bytes[signature.size - 1 - i];
+  return CryptVerifySignatureA(hash.Get(), reversed, static_cast<DWORD>(signature.size), key.Get(),
+                               nullptr, 0) != 0;
+}
+
+}  // namespace
+
+bool ManifestKeyBuiltIn() {
+  const char* key = ActiveKey();
+  return key != nullptr && key[0] != '\0';
+}
+
+ManifestTrust CheckManifestTrust(const char* body, size_t length, const ManifestLayout& layout) {
+  if (!ManifestKeyBuiltIn()) return ManifestTrust::Unsigned;
+  ManifestSignature signature;
+  if (FindManifestSignature(body, length, layout, signature) != SignatureStatus::Found)
+    return ManifestTrust::Refused;
+  if (!VerifySignature(ActiveKey(), body, length, signature)) return ManifestTrust::Refused;
+  // A signed manifest vouches for its files only through their SHA-256 digests; MD5
+  // alone can be matched by a forged file.
+  return AllSectionsCarrySha256(layout) ? ManifestTrust::Verified : ManifestTrust::Refused;
+}
+
+void SetManifestKeyForTesting(const char* pem) {
+  g_useTestKey = true;
+  g_testKey[0] = '\0';
+  if (pem == nullptr) return;
+  const size_t length = std::strlen(pem);
+  // A key that does not fit is left out whole, so it refuses rather than half-imports.
+  if (length >= sizeof g_testKey) {
+    std::memcpy(g_testKey, "unusable key", sizeof "unusable key");
+    return;
+  }
+  std::memcpy(g_testKey, pem, length + 1);
+}
+
+void ResetManifestKeyForTesting() {
+  g_useTestKey = false;
+  g_testKey[0] = '\0';
+}

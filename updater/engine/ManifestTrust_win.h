@@ -1,0 +1,33 @@
+// Whether a manifest may be trusted: its signature checked with CryptoAPI against the
+// publisher's public key built into Patchling (build setting PATCHLING_PUBLIC_KEY).
+//
+// A build without a key trusts every manifest as before. With a key, only a manifest
+// whose signature verifies is used, and then every file must also carry and match a
+// SHA-256 digest.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/Manifest.h"
+
+enum class ManifestTrust {
+  Unsigned,  // no key built in: the manifest is used as it is, signed or not
+  Verified,  // the signature verifies with the built-in key and every section carries
+             // a well-formed SHA256= (which the download must then check)
+  Refused,   // a key is built in and the signature is missing, malformed or wrong, or a
+             // section lacks SHA256=; also when the body is no manifest of this flavour
+};
+
+// True when this build carries a publisher key (or a test has set one).
+bool ManifestKeyBuiltIn();
+
+// Checks a manifest that SplitManifest has split into `layout` (call it also when the
+// split failed: the empty layout then refuses with a key, and is Unsigned without).
+// `length` is the whole body as received: every byte of it except the signature line
+// is signed. Any failure of CryptoAPI (no provider, a key it cannot import) refuses.
+ManifestTrust CheckManifestTrust(const char* body, size_t length, const ManifestLayout& layout);
+
+// For tests: use this PEM public key (SubjectPublicKeyInfo) instead of the built-in
+// one; nullptr means no key. ResetManifestKeyForTesting goes back to the built-in key.
+void SetManifestKeyForTesting(const char* pem);
+void ResetManifestKeyForTesting();
