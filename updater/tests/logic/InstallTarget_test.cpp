@@ -1,0 +1,129 @@
+// Where staged files are installed, and which staged names are refused because
+// they would reach outside the installation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Places.h"
+#include "installer/InstallTarget.h"
+
+namespace {
+
+constexpr char kProgram[] = "C:\\Reelsmith";
+constexpr char kStaging[] = "C:\\Reelsmith\\dvd";
+
+TEST(InstallTarget, OrdinaryNamesAreInstalledBelowTheProgramFolder) {
+  const struct {
+    const char* relative;
+    const char* destination;
+  } cases[] = {
+      {"Reelsmith.exe", "C:\\Reelsmith\\Reelsmith.exe"},
+      {"Plugins\\a.dll", "C:\\Reelsmith\\Plugins\\a.dll"},
+      {"Language\\English.ini", "C:\\Reelsmith\\Language\\English.ini"},
+      {"a\\b\\c\\d.bin", "C:\\Reelsmith\\a\\b\\c\\d.bin"},
+      {"no extension", "C:\\Reelsmith\\no extension"},
+      {"..name", "C:\\Reelsmith\\..name"},
+      {"name..txt", "C:\\Reelsmith\\name..txt"},
+      // Names that merely start like a device or the staging folder.
+      {"console.dll", "C:\\Reelsmith\\console.dll"},
+      {"COM10", "C:\\Reelsmith\\COM10"},
+      {"LPT", "C:\\Reelsmith\\LPT"},
+      {"nullable\\x", "C:\\Reelsmith\\nullable\\x"},
+      {"dvdx\\a", "C:\\Reelsmith\\dvdx\\a"},
+      {"rsm\\a", "C:\\Reelsmith\\rsm\\a"},
+      {"\xB4\xF3\xD0\xA1.ini", "C:\\Reelsmith\\\xB4\xF3\xD0\xA1.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    const std::string staged = std::string(kStaging) + "\\" + c.relative;
+    char destination[kPathSize];
+    ASSERT_TRUE(SafeInstallDestinationOf(kProgram, kStaging, staged.c_str(), destination,
+                                         sizeof destination));
+    EXPECT_STREQ(destination, c.destination);
+  }
+}
+
+TEST(InstallTarget, NamesThatLeaveTheInstallationAreRefused) {
+  const char* const relatives[] = {
+      // Climbing out, or standing still.
+      "..", "..\\Reelsmith.exe", "a\\..\\..\\x.dll", "a\\..", ".", ".\\x", "a\\.\\b",
+      // Empty segments: a rooted or UNC-looking rest, a doubled or trailing separator.
+      "", "\\Windows\\x.dll", "\\\\server\\share\\x", "a\\\\b", "a\\",
+      // Drive letters and alternate data streams.
+      "C:\\Windows\\x.dll", "D:x.dll", "x.dll:stream", "x.dll::$DATA",
+      // Characters Windows reads as something else.
+      "a/../../x", "a*.dll", "a?.dll", "a<b", "a>b", "a|b", "a\"b", "a\tb", "a\nb",
+      // Windows drops trailing dots and spaces, so these are other names than they look.
+      "...", "a.", "Patchling.exe.", "a ", "dir.\\x", "dir \\x",
+      // Devices, with or without an extension, in any case and at any depth.
+      "CON", "con", "nul.txt", "Plugins\\aux.dll", "PRN", "NUL .txt", "COM1", "com9.log",
+      "LPT1", "lpt9.x", "CONIN$", "conout$", "COM\xB9", "LPT\xB2.txt",
+      // Onto the staged files and the completion marker themselves.
+      "dvd\\x.dll", "DVD\\@update@.log", "Dvd\\a\\b",
+  };
+  for (const char* relative : relatives) {
+    SCOPED_TRACE(std::string("'") + relative + "'");
+    const std::string staged = std::string(kStaging) + "\\" + relative;
+    char destination[kPathSize];
+    std::fill(destination, destination + sizeof destination, '#');
+    EXPECT_FALSE(SafeInstallDestinationOf(kProgram, kStaging, staged.c_str(), destination,
+                                          sizeof destination));
+    EXPECT_STREQ(destination, "");
+  }
+}
+
+TEST(InstallTarget, PathsOutsideTheStagingFolderAreRefused) {
+  const char* const staged[] = {"C:\\Reelsmith\\dvdx\\a.dll", "C:\\Reelsmith\\dvd",
+                                "C:\\Reelsmith\\rsm\\a.dll", "D:\\Reelsmith\\dvd\\a.dll"};
+  for (const char* path : staged) {
+    SCOPED_TRACE(path);
+    char destination[kPathSize];
+    EXPECT_FALSE(SafeInstallDestinationOf(kProgram, kStaging, path, destination, sizeof destination));
+  }
+  // Without a program folder nothing has a place.
+  char destination[kPathSize];
+  EXPECT_FALSE(SafeInstallDestinationOf("", "\\dvd", "\\dvd\\a.dll", destination, sizeof destination));
+}
+
+TEST(InstallTarget, ADestinationThatDoesNotFitIsRefused) {
+  const std::string name(kPathSize - sizeof kProgram - 1, 'a');
+  const std::string staged = std::string(kStaging) + "\\" + name;
+  char destination[kPathSize];
+  // Program folder + "\" + name fills the buffer exactly...
+  ASSERT_TRUE(SafeInstallDestinationOf(kProgram, kStaging, staged.c_str(), destination,
+                                       sizeof destination));
+  EXPECT_EQ(std::string(destination).size(), kPathSize - 1);
+  // ...one character more does not fit.
+  EXPECT_FALSE(SafeInstallDestinationOf(kProgram, kStaging, (staged + "b").c_str(), destination,
+                                        sizeof destination));
+  EXPECT_STREQ(destination, "");
+}
+
+TEST(InstallTarget, SafeRelativeNameDirectly) {
+  EXPECT_TRUE(IsSafeRelativeName("Plugins\\x.dll"));
+  EXPECT_FALSE(IsSafeRelativeName("Plugins\\..\\..\\x.dll"));
+  EXPECT_FALSE(IsSafeRelativeName(""));
+}
+
+TEST(InstallTarget, SpecialNames) {
+  const struct {
+    const char* path;
+    bool program;
+  } programs[] = {
+      {"C:\\Reelsmith\\Patchling.exe", true}, {"C:\\Reelsmith\\PATCHLING.EXE", true},
+      {"C:\\Reelsmith\\Plugins\\patchling.exe", true}, {"Patchling.exe", true},
+      {"C:\\Reelsmith\\Patchling.exe.bak", false}, {"C:\\Reelsmith\\XPatchling.exe", false},
+      {"C:\\Reelsmith\\Patchling.ex", false}, {"C:\\Patchling.exe\\x", false},
+  };
+  for (const auto& c : programs) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsPatchlingProgram(c.path), c.program);
+  }
+  EXPECT_TRUE(IsCompletionMarkerName("@update@.log"));
+  EXPECT_TRUE(IsCompletionMarkerName("@UPDATE@.Log"));
+  EXPECT_FALSE(IsCompletionMarkerName("@update@.log.bak"));
+  EXPECT_FALSE(IsCompletionMarkerName("update@.log"));
+}
+
+}  // namespace
