@@ -4,10 +4,15 @@
 
 Dialog::~Dialog() {
   // A modeless window that outlives its object would call into freed memory.
-  if (hwnd_ && !modal_) {
-    SetWindowLongPtrA(hwnd_, DWLP_USER, 0);
-    DestroyWindow(hwnd_);
-  }
+  DestroyWithoutHandlers();
+}
+
+void Dialog::DestroyWithoutHandlers() {
+  if (!hwnd_ || modal_) return;
+  HWND hwnd = hwnd_;
+  SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+  hwnd_ = nullptr;
+  DestroyWindow(hwnd);
 }
 
 INT_PTR Dialog::DoModal(HINSTANCE instance, int templateId, HWND parent) {

@@ -23,6 +23,10 @@ public:
 
   void EndModal(INT_PTR result) { EndDialog(hwnd_, result); }
   void Destroy();
+  // Destroys a modeless window without calling any more handlers. For a derived
+  // destructor: its window must go before the members the window uses (a font, the
+  // library of a control's class), and its handlers must not run on a half-gone object.
+  void DestroyWithoutHandlers();
 
   void SetItemText(int id, const char* text) { SetDlgItemTextA(hwnd_, id, text); }
   // Sets a window's text only when it differs, so a steady display never repaints.
