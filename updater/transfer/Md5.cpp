@@ -208,6 +208,10 @@ void Md5Hex(const void* data, size_t length, char digest[33]) {
   Md5Context context;
   Md5Init(context);
   Md5Update(context, data, length);
+  Md5FinalHex(context, digest);
+}
+
+void Md5FinalHex(Md5Context& context, char digest[33]) {
   unsigned char bytes[16];
   Md5Final(context, bytes);
 

@@ -24,6 +24,8 @@ void Md5Final(Md5Context& context, unsigned char digest[16]);
 
 // Writes the 32-digit uppercase digest text of a byte range, terminated: digest[32] == 0.
 void Md5Hex(const void* data, size_t length, char digest[33]);
+// Finishes a context into the digest text (and re-initialises it, as Md5Final does).
+void Md5FinalHex(Md5Context& context, char digest[33]);
 
 // True when the first 32 characters of both texts are equal without regard to ASCII
 // case. Either text may be a 32-character field without terminator. A text that ends
@@ -32,7 +34,7 @@ void Md5Hex(const void* data, size_t length, char digest[33]);
 bool DigestTextsMatch(const char* a, const char* b);
 
 #ifdef _WIN32
-// Digest text of a whole file, read in one piece. A file that cannot be opened or read
+// Digest text of a whole file. A file that cannot be opened or read
 // gives an empty text (digest[0] == 0) and false.
 bool Md5FileHex(const char* path, char digest[33]);
 #endif

@@ -1,24 +1,11 @@
 #include <windows.h>
 
+#include "framework/Handle.h"
+
 #include "transfer/CryptoApi_win.h"
 #include "transfer/Sha256.h"
 
 namespace {
-
-class FileHandle {
-public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-  bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-  HANDLE handle_;
-};
 
 bool FinishText(CryptHash& hash, char digest[65]) {
   BYTE value[32];
@@ -44,7 +31,7 @@ bool Sha256FileHex(const char* path, char digest[65]) {
   digest[0] = '\0';
   if (path == nullptr) return false;
 
-  FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.IsValid()) return false;
 
