@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "BuildSettings.h"
 #include "engine/ManifestSignature.h"
 #include "transfer/CryptoApi_win.h"
 
@@ -17,7 +16,7 @@ bool g_useTestKey = false;
 
 const char* ActiveKey() {
   if (g_useTestKey) return g_testKey;
-  return PATCHLING_PUBLIC_KEY_PEM;
+  return BuiltInPublicKeyPem();
 }
 
 // Imports the PEM key into the provider. The key is decoded anew for every check;

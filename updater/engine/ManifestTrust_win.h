@@ -31,3 +31,7 @@ ManifestTrust CheckManifestTrust(const char* body, size_t length, const Manifest
 // one; nullptr means no key. ResetManifestKeyForTesting goes back to the built-in key.
 void SetManifestKeyForTesting(const char* pem);
 void ResetManifestKeyForTesting();
+
+// The public key this program was built with (PEM), "" for none. Defined once per
+// program, in the source that carries its key (BuiltInKey_win.cpp for Patchling).
+const char* BuiltInPublicKeyPem();
