@@ -1,5 +1,7 @@
 #include "engine/Manifest.h"
 
+#include "engine/SafePath.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -90,48 +92,6 @@ int64_t ReadVersion(const char* value, const char* end) {
     parts[i] = ReadDecimal(cursor, end);
   }
   return PackVersion(parts[0], parts[1], parts[2], parts[3]);
-}
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(const char* text, size_t length, const char* name) {
-  if (std::strlen(name) != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (UpperAscii(text[i]) != name[i]) return false;
-  }
-  return true;
-}
-
-// Windows opens a device for these names whatever extension follows and whatever
-// folder they stand in.
-bool IsReservedDeviceName(const char* segment, size_t length) {
-  size_t base = 0;
-  while (base < length && segment[base] != '.') ++base;
-  while (base > 0 && segment[base - 1] == ' ') --base;
-
-  static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* name : kNames) {
-    if (EqualsIgnoringCase(segment, base, name)) return true;
-  }
-  if (base == 4 && (EqualsIgnoringCase(segment, 3, "COM") || EqualsIgnoringCase(segment, 3, "LPT"))) {
-    const unsigned char number = static_cast<unsigned char>(segment[3]);
-    // The superscript digits 1, 2 and 3 of the ANSI code page count as digits here.
-    return IsDigit(static_cast<char>(number)) || number == 0xB9 || number == 0xB2 ||
-           number == 0xB3;
-  }
-  return false;
-}
-
-bool IsSafeSegment(const char* segment, size_t length) {
-  if (length == 0) return false;  // absolute, UNC, "a//b" or a trailing separator
-  const char last = segment[length - 1];
-  if (last == '.' || last == ' ') return false;  // ".", "..", "... ", "name."
-  return !IsReservedDeviceName(segment, length);
-}
-
-bool IsForbiddenCharacter(unsigned char c) {
-  return c < 0x20 || c == ':' || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' ||
-         c == '*';
 }
 
 void CopyFixed(char* dest, size_t capacity, const char* source, size_t length) {
@@ -230,20 +190,7 @@ bool ReadManifestItem(const char* section, size_t length, ManifestItem& item) {
   return item.file[0] != '\0';
 }
 
-bool IsSafeFileValue(const char* value) {
-  if (!value || !*value) return false;
-  const char* segment = value;
-  for (const char* p = value;; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == 0 || c == '/' || c == '\\') {
-      if (!IsSafeSegment(segment, static_cast<size_t>(p - segment))) return false;
-      if (c == 0) return true;
-      segment = p + 1;
-    } else if (IsForbiddenCharacter(c)) {
-      return false;
-    }
-  }
-}
+bool IsSafeFileValue(const char* value) { return IsSafeRelativePath(value, "/\\"); }
 
 bool FileValueFits(size_t valueLength, const ManifestPlaces& places) {
   const size_t address = places.serverBaseLength + places.flavourWordLength + 1 + valueLength;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Places.h"
+#include "engine/SafePath.h"
 
 namespace {
 
@@ -23,51 +24,9 @@ bool StartsWithIgnoringCase(const char* text, const char* prefix) {
   return true;
 }
 
-// Windows opens a device instead of a file for these names, whatever extension
-// follows and with spaces before the extension ignored ("nul .txt" is NUL).
-bool IsDeviceName(const char* segment, size_t length) {
-  size_t base = 0;
-  while (base < length && segment[base] != '.') ++base;
-  while (base > 0 && segment[base - 1] == ' ') --base;
-
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* device : kDevices) {
-    if (EqualIgnoringCase(segment, base, device)) return true;
-  }
-  if (base == 4 && (EqualIgnoringCase(segment, 3, "COM") || EqualIgnoringCase(segment, 3, "LPT"))) {
-    const unsigned char digit = static_cast<unsigned char>(segment[3]);
-    // '1'..'9', and the superscripts 1, 2, 3 of code page 1252, which newer
-    // Windows treats as device digits too.
-    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-  }
-  return false;
-}
-
-bool IsSafeSegment(const char* segment, size_t length) {
-  if (length == 0) return false;
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(segment[i]);
-    if (c < 0x20 || std::strchr("<>:\"/|?*", c)) return false;
-  }
-  // Also rules out "." and "..".
-  const char last = segment[length - 1];
-  if (last == '.' || last == ' ') return false;
-  return !IsDeviceName(segment, length);
-}
-
 }  // namespace
 
-bool IsSafeRelativeName(const char* relative) {
-  if (relative[0] == '\0') return false;
-  const char* segment = relative;
-  while (true) {
-    const char* end = std::strchr(segment, '\\');
-    const size_t length = end ? static_cast<size_t>(end - segment) : std::strlen(segment);
-    if (!IsSafeSegment(segment, length)) return false;
-    if (!end) return true;
-    segment = end + 1;
-  }
-}
+bool IsSafeRelativeName(const char* relative) { return IsSafeRelativePath(relative, "\\"); }
 
 bool SafeInstallDestinationOf(const char* programFolder, const char* stagingFolder,
                               const char* stagedPath, char* out, size_t size) {
