@@ -26,17 +26,6 @@ namespace {
 constexpr char kCopyCaption[] = "Reelsmith copying updated files...";
 constexpr DWORD kExitTimeoutMs = 30000;
 
-// Deterministic bytes of every value, different for each seed.
-std::string Bytes(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned state = seed * 2654435761u + 1;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 16);
-  }
-  return bytes;
-}
-
 std::string FileText(const std::string& path) {
   std::string bytes;
   return ReadFileBytes(path, bytes) ? bytes : std::string("<missing>");
@@ -242,9 +231,9 @@ TEST_F(CopyDialogTest, InstallsEveryStagedFileByteForByteAndCleansUp) {
   unsigned seed = 1;
   std::map<std::string, std::string> contents;
   for (const auto& file : files) {
-    contents[file.relative] = Bytes(file.size, seed++);
+    contents[file.relative] = PatternBytes(file.size, seed++);
     Stage(file.relative, contents[file.relative]);
-    if (file.installedBefore) Install(file.relative, Bytes(file.installedBefore, 100 + seed));
+    if (file.installedBefore) Install(file.relative, PatternBytes(file.installedBefore, 100 + seed));
   }
   // Left alone: names beginning with '.', and markers in any case and folder.
   Stage(".hidden", "not for the installation");
@@ -319,7 +308,7 @@ TEST_F(CopyDialogTest, EachStepCopiesOnePieceAndWholePiecesTakeOneMoreEmptyStep)
   } cases[] = {{0, 1}, {1, 1}, {4095, 1}, {4096, 2}, {4097, 2}, {8192, 3}, {3 * 4096 + 5, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size));
-    const std::string bytes = Bytes(c.size, static_cast<unsigned>(c.size));
+    const std::string bytes = PatternBytes(c.size, static_cast<unsigned>(c.size));
     Stage("piece.bin", bytes);
     CopyDialog dialog;
     dialog.Enumerate((install_ / "dvd").c_str());
@@ -349,7 +338,7 @@ TEST_F(CopyDialogTest, EachStepCopiesOnePieceAndWholePiecesTakeOneMoreEmptyStep)
 TEST_F(CopyDialogTest, EmptyFilesAtTheEndOfTheListAreInstalledToo) {
   // Listed folder by folder, so the empty file comes last, after the byte count
   // is already complete.
-  Stage("First/data.bin", Bytes(100, 1));
+  Stage("First/data.bin", PatternBytes(100, 1));
   Stage("Second/empty.txt", "");
   Install("Second/empty.txt", "old contents");
   CopyDialog dialog;
@@ -369,12 +358,12 @@ TEST_F(CopyDialogTest, EmptyFilesAtTheEndOfTheListAreInstalledToo) {
 TEST_F(CopyDialogTest, AFileThatChangedSizeSinceTheListingEndsTheCopyIncomplete) {
   for (size_t newSize : {size_t{100}, size_t{9000}}) {
     SCOPED_TRACE("grew or shrank to " + std::to_string(newSize));
-    Stage("a.bin", Bytes(5000, 1));
-    Stage("b.bin", Bytes(5000, 2));
+    Stage("a.bin", PatternBytes(5000, 1));
+    Stage("b.bin", PatternBytes(5000, 2));
     CopyDialog dialog;
     dialog.Enumerate((install_ / "dvd").c_str());
     ASSERT_EQ(dialog.Total(), 10000);
-    Stage("a.bin", Bytes(newSize, 3));
+    Stage("a.bin", PatternBytes(newSize, 3));
 
     int steps = 1;
     while (dialog.CopyStep()) ASSERT_LT(++steps, 20);
@@ -493,7 +482,7 @@ TEST_F(CopyDialogTest, ALockedDestinationDuringTheCopyIsRetriedAndOtherwiseInter
     SCOPED_TRACE(c.what);
     DeleteTree(install_ / "dvd");
     for (const char* name : {"Alpha.bin", "Beta.bin", "Gamma.bin"}) DeleteTree(Installed(name));
-    const std::string first = Bytes(5000, 1), held = Bytes(3000, 2), last = Bytes(7000, 3);
+    const std::string first = PatternBytes(5000, 1), held = PatternBytes(3000, 2), last = PatternBytes(7000, 3);
     Stage("Alpha.bin", first);
     Stage("Beta.bin", held);
     Stage("Gamma.bin", last);
@@ -601,14 +590,14 @@ TEST_F(CopyProcessTest, AStagedPatchlingReplacesTheRunningOneWhichTheNextStartRe
   ASSERT_TRUE(ReadFileBytes(folder_ / "Patchling.exe", running));
   const std::string newer = running + "\r\nnewer Patchling";
   ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/Patchling.exe", newer));
-  ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/Plugins/effect.dll", Bytes(6000, 7)));
+  ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/Plugins/effect.dll", PatternBytes(6000, 7)));
   ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/@update@.log", ""));
 
   RunToExit("/U");
   ASSERT_TRUE(EditorStarted(folder_, true));
   EXPECT_TRUE(FileText(folder_ / "Patchling.exe") == newer);
   EXPECT_TRUE(FileText(folder_ / "Patchling.old") == running);
-  EXPECT_TRUE(FileText(folder_ / "Plugins/effect.dll") == Bytes(6000, 7));
+  EXPECT_TRUE(FileText(folder_ / "Plugins/effect.dll") == PatternBytes(6000, 7));
   EXPECT_FALSE(FileIsThere(folder_ / "dvd/@update@.log"));
   EXPECT_FALSE(FileIsThere(folder_ / "dvd/Patchling.exe"));
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LoopbackServer.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ bool WaitFor(Condition cond, unsigned timeoutMs) {
     Sleep(1);
   }
   return true;
-}
-
-std::string PatternBody(size_t length, unsigned seed) {
-  std::string body(length, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (char& c : body) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return body;
 }
 
 std::string BodyText(const unsigned char* body, int32_t length) {
@@ -194,7 +185,7 @@ TEST_F(HttpLinkTest, ResponsesWithoutAnEmptyLineGiveNone) {
 }
 
 TEST_F(HttpLinkTest, ResetMidBodyUsesWhatArrived) {
-  const std::string body = PatternBody(10000, 1);
+  const std::string body = PatternBytes(10000, 1);
   const std::string response = HttpOk(body);
   const size_t headers = response.size() - body.size();
   LoopbackResponse reset = LoopbackResponse::Fixed(response);
@@ -227,7 +218,7 @@ TEST_F(HttpLinkTest, DribbledAndLargeResponsesArriveWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string body = PatternBody(c.bodySize, static_cast<unsigned>(c.bodySize));
+    const std::string body = PatternBytes(c.bodySize, static_cast<unsigned>(c.bodySize));
     LoopbackResponse response = LoopbackResponse::Fixed(HttpOk(body));
     response.pieceSize = c.pieceSize;
     response.pieceDelayMs = c.pieceDelayMs;
@@ -244,7 +235,7 @@ TEST_F(HttpLinkTest, DribbledAndLargeResponsesArriveWhole) {
 }
 
 TEST_F(HttpLinkTest, DecodesChunkedBodies) {
-  const std::string big = PatternBody(300 * 1024, 3);
+  const std::string big = PatternBytes(300 * 1024, 3);
   std::vector<std::string> bigPieces;
   for (size_t at = 0; at < big.size(); at += 7000) bigPieces.push_back(big.substr(at, 7000));
   const std::string framedBig = HttpChunked(bigPieces);
@@ -292,7 +283,7 @@ TEST_F(HttpLinkTest, DecodesChunkedBodies) {
 }
 
 TEST_F(HttpLinkTest, ResponseLimitAbandonsLongerResponses) {
-  const std::string body = PatternBody(5000, 5);
+  const std::string body = PatternBytes(5000, 5);
   const std::string response = HttpOk(body);
   server_.Route("/file", LoopbackResponse::Fixed(response));
   const uint32_t size = static_cast<uint32_t>(response.size());
@@ -314,7 +305,7 @@ TEST_F(HttpLinkTest, ResponseLimitAbandonsLongerResponses) {
   EXPECT_EQ(nullptr, Fetch(link, "/chunked"));
 
   // Without a limit of its own a link stops at the manifest bound.
-  const std::string huge = PatternBody(HttpLink::kDefaultResponseLimit, 6);
+  const std::string huge = PatternBytes(HttpLink::kDefaultResponseLimit, 6);
   server_.Route("/huge", LoopbackResponse::Fixed(HttpOk(huge)));
   HttpLink fresh;
   EXPECT_EQ(HttpLink::kDefaultResponseLimit, fresh.ResponseLimit());
@@ -353,7 +344,7 @@ class HttpLinkGateTest : public HttpLinkTest {
  protected:
   void SetUp() override {
     HttpLinkTest::SetUp();
-    body_ = PatternBody(100 * 1024, 9);
+    body_ = PatternBytes(100 * 1024, 9);
     const std::string response = HttpOk(body_);
     headers_ = static_cast<int32_t>(response.size() - body_.size());
     LoopbackResponse gated = LoopbackResponse::Fixed(response);
@@ -508,7 +499,7 @@ TEST_F(HttpLinkTest, InterruptReleasesAPendingConnect) {
 }
 
 TEST_F(HttpLinkTest, InterruptReleasesAHeldGet) {
-  server_.Route("/m", LoopbackResponse::Fixed(HttpOk(PatternBody(5000, 2))));
+  server_.Route("/m", LoopbackResponse::Fixed(HttpOk(PatternBytes(5000, 2))));
   HttpLink link;
   ASSERT_TRUE(link.Connect(server_.Url("/m").c_str()));
   control_.store(kControlHold);
@@ -521,7 +512,7 @@ TEST_F(HttpLinkTest, InterruptReleasesAHeldGet) {
 
 TEST_F(HttpLinkTest, InterruptTouchesOnlyItsOwnSocket) {
   server_.Route("/m", LoopbackResponse::Fixed(HttpOk("manifest")));
-  LoopbackResponse slow = LoopbackResponse::Fixed(HttpOk(PatternBody(20000, 4)));
+  LoopbackResponse slow = LoopbackResponse::Fixed(HttpOk(PatternBytes(20000, 4)));
   slow.pieceSize = 2000;
   slow.pieceDelayMs = 10;
   server_.Route("/slow", slow);
@@ -560,7 +551,7 @@ TEST_F(HttpLinkTest, InterruptTouchesOnlyItsOwnSocket) {
 }
 
 TEST_F(HttpLinkTest, BufferKeepsItsStorageAndTakesAnUnpackedBody) {
-  server_.Route("/big", LoopbackResponse::Fixed(HttpOk(PatternBody(1024 * 1024, 8))));
+  server_.Route("/big", LoopbackResponse::Fixed(HttpOk(PatternBytes(1024 * 1024, 8))));
   HttpLink link;
   ASSERT_NE(nullptr, Fetch(link, "/big"));
   const size_t capacity = link.ResponseBuffer().capacity();

@@ -53,6 +53,16 @@ std::string TestBinaryFolder() {
   return folder.substr(0, folder.find_last_of('\\'));
 }
 
+std::string PatternBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned state = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   MakeParentFolders(path.c_str());
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

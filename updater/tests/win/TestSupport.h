@@ -32,6 +32,9 @@ public:
 // The folder of this test executable (where the build put Patchling.exe too).
 std::string TestBinaryFolder();
 
+// Deterministic bytes of every value, different for each seed.
+std::string PatternBytes(size_t size, unsigned seed);
+
 bool WriteFileBytes(const std::string& path, const std::string& bytes);  // creates folders
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 bool FileIsThere(const std::string& path);
