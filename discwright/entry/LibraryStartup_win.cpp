@@ -4,6 +4,7 @@
 
 #include "discwright/entry/Library_win.h"
 #include "discwright/entry/LibraryStartup.h"
+#include "discwright/framework/Window.h"
 
 namespace dw {
 namespace {
@@ -19,8 +20,14 @@ bool RegisterMessages() {
 
 void ForgetMessages() { g_messages = RegisteredMessages(); }
 
+// In this order: the current MediaProfile, AuthoringConfig (loaded; saved by its stop),
+// the registered messages, the frame-rate table, the static editor objects, the
+// media library's source hooks.
 const StartupStep kLibrarySteps[] = {
     {"registered messages", RegisterMessages, ForgetMessages},
+    // Classes are registered as their first windows are made; they all go at shutdown,
+    // before the module can be unloaded under them.
+    {"window classes", nullptr, UnregisterWindowClasses},
 };
 
 // Trivially destructible: nothing of the library's runs at process exit or in DllMain.
