@@ -80,7 +80,9 @@ TEST(FormatTextTest, FixedBuffersAreBoundedAndAlwaysTerminated) {
     std::memset(out, 'X', sizeof out);
     EXPECT_EQ(FormatText(out, c.cap, "abcd-%d-%s", {12, "z"}), 2u);
     EXPECT_STREQ(out, c.expected);
-    if (c.cap < sizeof out) EXPECT_EQ(out[c.cap], 'X') << "wrote past the capacity";
+    if (c.cap < sizeof out) {
+      EXPECT_EQ(out[c.cap], 'X') << "wrote past the capacity";
+    }
   }
   char untouched = 'X';
   FormatText(&untouched, 0, "abc", {});

@@ -1,4 +1,8 @@
 // The skinned message box with scripted answers, modal bracketing, help and page resets.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "KitFixture.h"
 
 namespace {
@@ -111,6 +115,85 @@ TEST_F(KitDialogsTest, HelpAndPageResetsAreRecorded) {
   EXPECT_STREQ(topic, "");
   EXPECT_FALSE(KitTest_GetHelpTopic(2, topic, sizeof topic));
   EXPECT_EQ(KitTest_PageResets(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the box on the screen offered, read from inside its modal loop.
+struct ShownBox {
+  int pressButton = 0;
+  bool found = false;
+  bool buttons[8] = {};
+  bool mainEnabled = true;
+  int depth = -1;
+  std::string text;
+};
+ShownBox* g_shown = nullptr;
+HWND g_main = nullptr;
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM found) {
+  char name[16];
+  GetClassNameA(hwnd, name, sizeof name);
+  if (std::string(name) == "#32770" && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK PressButton(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+  if (!box) return;  // not shown yet: the next tick
+  KillTimer(nullptr, timer);
+  ShownBox& shown = *g_shown;
+  shown.found = true;
+  for (int id = IDOK; id <= IDNO; ++id) shown.buttons[id] = GetDlgItem(box, id) != nullptr;
+  shown.mainEnabled = IsWindowEnabled(g_main) != FALSE;
+  shown.depth = KitTest_ModalDepth();
+  char text[256] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the message's static control
+  shown.text = text;
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(shown.pressButton, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, shown.pressButton)));
+}
+
+TEST_F(KitDialogsTest, TheBoxOnTheScreenOffersTheButtonsOfItsTypeAndIsBracketed) {
+  struct Case {
+    unsigned type;
+    std::vector<int> buttons;
+    int press;
+  } const cases[] = {
+      {0, {IDOK}, IDOK},
+      {1, {IDYES, IDNO}, IDYES},  // a decision: Yes/No, not Win32's OK/Cancel
+      {3 | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+      {4, {IDYES, IDNO}, IDNO},
+  };
+  g_main = main_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ShownBox shown;
+    shown.pressButton = c.press;
+    g_shown = &shown;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, PressButton);
+    ASSERT_NE(timer, 0u);
+    const int answer = kit::SkinMessageBox(main_, "Keep the changes?", c.type);
+    KillTimer(nullptr, timer);
+    g_shown = nullptr;
+    ASSERT_TRUE(shown.found);
+    EXPECT_EQ(answer, c.press);
+    for (int id = IDOK; id <= IDNO; ++id) {
+      const bool expected = std::find(c.buttons.begin(), c.buttons.end(), id) != c.buttons.end();
+      EXPECT_EQ(shown.buttons[id], expected) << "button " << id;
+    }
+    EXPECT_FALSE(shown.mainEnabled);
+    EXPECT_EQ(shown.depth, 1);
+    EXPECT_EQ(shown.text, "Keep the changes?");
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    EXPECT_EQ(KitTest_ModalDepth(), 0);
+  }
 }
 
 }  // namespace
