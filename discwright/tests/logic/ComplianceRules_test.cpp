@@ -223,7 +223,9 @@ TEST(ComplianceRules, NormaliseProfile) {
     EXPECT_EQ(p.audio.sampleRate, c.out.sampleRate) << c.what;
     EXPECT_EQ(p.audio.bitRate, c.out.bitRate) << c.what;
     EXPECT_EQ(p.audio.streamId, c.out.streamId) << c.what;
-    if (p.audioStreamCount > 0) EXPECT_TRUE(p.audio.valid()) << c.what;
+    if (p.audioStreamCount > 0) {
+      EXPECT_TRUE(p.audio.valid()) << c.what;
+    }
   }
 }
 
