@@ -100,6 +100,27 @@ TEST(ComplianceRules, PresetCheck) {
   }
 }
 
+TEST(ComplianceRules, BuiltInPresetsFromEveryAudioFormatPassTheirChecks) {
+  for (int32_t format : {kFormatMpegAudio, kFormatAc3, kFormatLpcm}) {
+    MediaProfile current;
+    current.videoStreamCount = 1;
+    current.audioStreamCount = 1;
+    if (format == kFormatAc3) current.useAc3Audio();
+    if (format == kFormatLpcm) current.useLpcmAudio();
+    for (int32_t kind = kPresetVcdNtsc; kind <= kPresetDvdPal; ++kind) {
+      MediaProfile preset(current);
+      preset.selectPreset(kind, 1);
+      checkProfileAgainstPreset(preset);
+      EXPECT_EQ(preset.presetKind, kind) << "kind " << kind << " from format " << format;
+      EXPECT_EQ(preset.streamMode, kind <= kPresetVcdPal ? kModeVcd : kModeMpeg2Program);
+      if (kind >= kPresetDvdNtsc) {
+        EXPECT_TRUE(passesDvdTest(preset)) << "kind " << kind << " from format " << format;
+      }
+      EXPECT_TRUE(preset.audio.valid()) << "kind " << kind << " from format " << format;
+    }
+  }
+}
+
 TEST(ComplianceRules, DvdTest) {
   EXPECT_TRUE(passesDvdTest(Title(kPresetDvdNtsc)));
   EXPECT_TRUE(passesDvdTest(Title(kPresetDvdPal)));
