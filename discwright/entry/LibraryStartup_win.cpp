@@ -5,6 +5,9 @@
 #include "discwright/entry/Library_win.h"
 #include "discwright/entry/LibraryStartup.h"
 #include "discwright/framework/Window.h"
+#include "discwright/host/UiKit.h"
+#include "discwright/profile/AuthoringConfig.h"
+#include "discwright/profile/CurrentProfile.h"
 
 namespace dw {
 namespace {
@@ -20,10 +23,24 @@ bool RegisterMessages() {
 
 void ForgetMessages() { g_messages = RegisteredMessages(); }
 
+// The configuration file lives in the editor's settings folder; its path is kept for the
+// save at shutdown. Without a settings folder the defaults stand and nothing is saved.
+bool LoadConfiguration() {
+  char path[MAX_PATH];
+  StartAuthoringConfig(kit::SettingsFilePath(kAuthoringConfigFileName, path, sizeof path)
+                           ? path
+                           : nullptr);
+  return true;
+}
+
+void SaveConfiguration() { SaveAuthoringConfig(); }
+
 // In this order: the current MediaProfile, AuthoringConfig (loaded; saved by its stop),
 // the registered messages, the frame-rate table, the static editor objects, the
 // media library's source hooks.
 const StartupStep kLibrarySteps[] = {
+    {"current profile", CreateCurrentProfile, DestroyCurrentProfile},
+    {"configuration", LoadConfiguration, SaveConfiguration},
     {"registered messages", RegisterMessages, ForgetMessages},
     // Classes are registered as their first windows are made; they all go at shutdown,
     // before the module can be unloaded under them.
