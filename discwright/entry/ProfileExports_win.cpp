@@ -1,27 +1,17 @@
 // Profiles for the editor, which cannot build the MediaProfile that ApplyProfile and
-// ReadRange take. Made and deleted here, on DiscWright's heap.
-//
-// Interim: the media profile record is not part of the library yet, so the editor gets
-// an opaque record of its own kind (InterimHostProfile), which no operation reads.
+// ReadRange take: a default profile made, and deleted, on DiscWright's heap.
 #include <windows.h>
 
 #include <new>
 
 #include "discwright/entry/DiscWrightApi.h"
-
-namespace {
-
-struct InterimHostProfile {
-  unsigned marker = 0x44575046;  // tells a profile made here from a stray pointer
-};
-
-}  // namespace
+#include "discwright/profile/MediaProfile.h"
 
 extern "C" {
 
 MediaProfile* __cdecl DiscWright_NewProfile(void) {
   try {
-    return reinterpret_cast<MediaProfile*>(new (std::nothrow) InterimHostProfile());
+    return new (std::nothrow) MediaProfile();
   } catch (...) {
     return nullptr;
   }
@@ -29,7 +19,7 @@ MediaProfile* __cdecl DiscWright_NewProfile(void) {
 
 void __cdecl DiscWright_DeleteProfile(MediaProfile* profile) {
   try {
-    delete reinterpret_cast<InterimHostProfile*>(profile);
+    delete profile;
   } catch (...) {
   }
 }

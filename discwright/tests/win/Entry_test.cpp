@@ -8,12 +8,26 @@
 #include <string>
 
 #include "discwright/entry/DiscWrightApi.h"
+#include "discwright/profile/MediaProfile.h"
 #include "discwright/tests/support/TestFolders_win.h"
 #include "editor/app/DiscWrightLibrary_win.h"
+#include "editor/kit/kit_test.h"
 
 namespace {
 
 using reelsmith::DiscWrightLibrary;
+
+// The kit's settings folder (where the library keeps its configuration) in a scratch
+// folder for as long as this lives.
+class ScratchSettings {
+public:
+  ScratchSettings() { KitTest_SetSettingsFolder(folder_.Path().c_str()); }
+  ~ScratchSettings() { KitTest_Reset(); }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+
+private:
+  dwtest::ScratchFolder folder_;
+};
 
 std::string DllPath() { return dwtest::BinaryFolder() + "\\DiscWright.dll"; }
 
@@ -45,6 +59,7 @@ protected:
     ASSERT_TRUE(library_.Load(DllPath(), &missing)) << missing;
     api_ = &library_.Api();
   }
+  ScratchSettings settings_;
   DiscWrightLibrary library_;
   const reelsmith::DiscWrightExports* api_ = nullptr;
 };
@@ -76,6 +91,9 @@ TEST_F(EntryObjectTest, AFreshEntryObjectHasNoSheetAndAnswersAsWithoutOne) {
 
   MediaProfile* profile = api_->DiscWright_NewProfile();
   ASSERT_NE(profile, nullptr);
+  // A default profile, as DiscWright makes one (same compiler, same layout).
+  const MediaProfile local;
+  EXPECT_EQ(local.sameAs(*profile), 1);
   EXPECT_EQ(api_->LibraryEntry_ApplyProfile(&entry, profile), 0);
   api_->LibraryEntry_ReadRange(&entry, profile, "Z:\\nothing.rsp", 1);
   api_->DiscWright_DeleteProfile(profile);
@@ -183,6 +201,8 @@ void Session(HWND host) {
 }
 
 TEST(EntryCyclesTest, AHundredLoadStartUnloadCyclesLeaveTheProcessAsTheyFoundIt) {
+  // Each cycle also loads and saves the library's configuration there.
+  const ScratchSettings settings;
   HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               nullptr, nullptr);
   ASSERT_NE(host, nullptr);
@@ -194,6 +214,7 @@ TEST(EntryCyclesTest, AHundredLoadStartUnloadCyclesLeaveTheProcessAsTheyFoundIt)
     if (HasFatalFailure()) return;
   }
   const ProcessCounts after = Counts();
+  EXPECT_FALSE(dwtest::ReadText(settings / "DiscWright.cfg").empty());
   EXPECT_EQ(after.handles, before.handles);
   EXPECT_EQ(after.liveHandles, before.liveHandles);
   EXPECT_EQ(after.gdi, before.gdi);
