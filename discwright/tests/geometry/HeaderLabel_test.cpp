@@ -102,8 +102,9 @@ TEST(LabelLayout, BackgroundChoice)
         label::LabelPaintPlan plan = label::PlanLabelPaint(client, c.stretch, c.halves, c.enabled, 0, true);
         EXPECT_EQ(plan.background, c.background);
         EXPECT_EQ(plan.dest, c.dest);
-        if (c.background != label::Background::Solid)
+        if (c.background != label::Background::Solid) {
             EXPECT_EQ(plan.source, c.source);
+        }
         EXPECT_TRUE(plan.drawText);
         EXPECT_EQ(plan.textRect, (Rect{0, 0, 120, 20}));
     }

@@ -37,8 +37,9 @@ void ExpectWellFormed(const BarPlan& plan)
         previousRight = s.right;
     }
     for (const Rect& h : {plan.hatchLeft, plan.hatchRight})
-        if (!h.Empty())
+        if (!h.Empty()) {
             EXPECT_EQ(h.Intersect(plan.inner), h);
+        }
 }
 
 TEST(ProportionBar, SegmentColours)
@@ -182,8 +183,9 @@ TEST(ProportionBar, HatchPattern)
             const bool white = strip.Contains({x, y}) && (x - strip.left + y - strip.top) % 3 == 0;
             const uint8_t* p = &bits[size_t(y) * stride + size_t(x) * 3];
             EXPECT_EQ(p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF, white) << x << "," << y;
-            if (!white)
+            if (!white) {
                 EXPECT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y;
+            }
         }
     for (int y = 0; y < h; ++y)
         EXPECT_EQ(bits[size_t(y) * stride + 27], 0) << "padding of row " << y;
