@@ -272,11 +272,11 @@ def _gear(key="X"):
         dx, dy = x - 5, y - 5
         r = math.hypot(dx, dy)
         a = math.atan2(dy, dx)
-        if r < 1.6:
+        if r < 1.5:
             return None
-        if r <= 3.6:
+        if r <= 3.7:
             return key
-        if r <= 5.4 and (math.cos(4 * a) > 0.35):
+        if r <= 5.3 and math.cos(6 * a) > 0.25:
             return key
         return None
     return glyph_from_test(11, 11, test)
