@@ -682,7 +682,6 @@ def draw_tab_item():
             img.vline(x + w - 1, y + 1, y + h, OUTLINE)
             img.hline(x + 2, x + w - 2, y + 1, mix(ACCENT, HIGHLIGHT, 0.3))
             img.hline(x + 2, x + w - 2, y + 2, mix(ACCENT, HIGHLIGHT, 0.6))
-            img.set(x, y, (0, 0, 0)) if False else None
         else:
             top, bottom = {"normal": (FACE_BOTTOM, mix(FACE_BOTTOM, DEEP, 0.6)),
                            "hot": (HOT_TOP, HOT_BOTTOM),
@@ -819,14 +818,13 @@ def draw_caption_set(kind):
                            outline=None if st == "disabled" else OUTLINE,
                            offset=(1, 1) if st == "pressed" else (0, 0))
 
+    # Six raised dots in a triangle towards the corner.
     grip = Image(8, 8, BAND)
     for i in range(3):
         for j in range(3 - i):
-            gx, gy = 6 - 3 * j + 0, 6 - 3 * i
-            gx = 6 - 3 * j
-            if gx + gy >= 6:
-                grip.set(gx, gy, HIGHLIGHT)
-                grip.set(gx - 1, gy - 1, SHADOW)
+            gx, gy = 6 - 3 * j, 6 - 3 * i
+            grip.set(gx, gy, HIGHLIGHT)
+            grip.set(gx - 1, gy - 1, SHADOW)
     return caption, border, buttons, grip
 
 
@@ -1049,7 +1047,6 @@ def mock_window(images):
                   GLYPH_DIM if i == 3 else GLYPH)
     page_top = ct + 30
     # separators
-    win.blit(Image(1, 1), 0, 0)
     nine_slice(win, images[105], cl + 10, page_top + 44, 200, 2, 0, 0, 0, 0)
     nine_slice(win, images[104], cl + 220, page_top + 8, 2, 70, 0, 0, 0, 0)
     # labels, check, radio, field, drop-down
