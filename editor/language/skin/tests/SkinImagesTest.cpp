@@ -100,8 +100,9 @@ Bitmap Load(int id)
     Bitmap bitmap;
     const SkinImageInfo* info = Find(id);
     EXPECT_TRUE(info) << id;
-    if (info)
+    if (info) {
         EXPECT_TRUE(LoadSkinBitmap(*info, &bitmap)) << id;
+    }
     return bitmap;
 }
 
