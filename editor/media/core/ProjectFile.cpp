@@ -481,7 +481,7 @@ namespace {
 thread_local std::vector<std::string> chain;
 }
 
-ProjectChain::Result ProjectChain::Enter(const std::string& canonicalPath) {
+ProjectChain::Result ProjectChain::Enter(const char* canonicalPath) {
   for (const std::string& p : chain) {
     if (p == canonicalPath) return kCycle;
   }

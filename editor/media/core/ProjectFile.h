@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/media/core/MediaApi.h"
+
 namespace media {
 
 constexpr int kProjectTrackCount = 4;
@@ -128,10 +130,12 @@ std::string ResolveProjectPath(const std::string& file, const std::string& proje
 
 // The chain of projects being walked on this thread, by canonical path. Walks over nested
 // projects enter each project before reading it and leave it afterwards.
-class ProjectChain {
+// The chain lives in the media library, so DiscWright's walks and the library's project
+// reader see one chain per thread.
+class MEDIA_API ProjectChain {
  public:
   enum Result { kEntered, kCycle, kTooDeep };
-  static Result Enter(const std::string& canonicalPath);
+  static Result Enter(const char* canonicalPath);
   static void Leave();
   static int Depth();
 };
@@ -140,7 +144,7 @@ class ProjectChain {
 class ProjectChainGuard {
  public:
   explicit ProjectChainGuard(const std::string& canonicalPath)
-      : result_(ProjectChain::Enter(canonicalPath)) {}
+      : result_(ProjectChain::Enter(canonicalPath.c_str())) {}
   ~ProjectChainGuard() {
     if (result_ == ProjectChain::kEntered) ProjectChain::Leave();
   }
