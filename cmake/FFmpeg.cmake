@@ -2,8 +2,8 @@
 #
 #   Windows builds: the static libraries that scripts/build-ffmpeg cross-built from
 #                   Debian's source package, cached outside the clone per architecture
-#                   (REELSMITH_FFMPEG_ROOT, default: the cache entry for this source version
-#                   and configuration).
+#                   (-DREELSMITH_FFMPEG_ROOT=..., default: the cache entry for this source
+#                   version and configuration, as scripts/build-ffmpeg --print-root says).
 #   native builds:  Debian's libav*-dev of the same version, through pkg-config.
 if(TARGET reelsmith_ffmpeg)
   return()
@@ -17,7 +17,8 @@ if(WIN32)
     if(NOT status EQUAL 0 OR root STREQUAL "")
       message(FATAL_ERROR "FFmpeg: cannot tell where the cross-built libraries are; run scripts/setup")
     endif()
-    set(REELSMITH_FFMPEG_ROOT ${root} CACHE PATH "Root of the cross-built FFmpeg (holds i686/ and x86_64/)")
+    # Not cached: a new FFmpeg configuration is found at the next configure.
+    set(REELSMITH_FFMPEG_ROOT ${root})
   endif()
   set(ffmpeg_dir ${REELSMITH_FFMPEG_ROOT}/${CMAKE_SYSTEM_PROCESSOR})
   if(NOT EXISTS ${ffmpeg_dir}/.complete)

@@ -74,7 +74,12 @@ bool ClipReader::Open(const char* file, int32_t mode) {
   Close();
   if (mode < kOpenAny || mode > kEntryPictureAlt) return false;
   ClipInfo clip;
-  if (!ProbeClip(file, &clip)) return false;
+  // Nothing thrown leaves the library: running out of memory reads as a missing clip.
+  try {
+    if (!ProbeClip(file, &clip)) return false;
+  } catch (...) {
+    return false;
+  }
   if ((NeedsVideo(mode) && clip.video.empty()) || (NeedsAudio(mode) && clip.audio.empty())) return false;
   clip_ = std::move(clip);
   open_ = true;
@@ -140,7 +145,11 @@ bool ProjectFileReader::Open(const char* path) {
   Close();
   refusedNesting_ = false;
   if (!path || !*path || std::strlen(path) >= kProjectPathCapacity) return false;
-  open_ = IsProjectPath(path) ? OpenProject(path) : OpenMpegFile(path);
+  try {
+    open_ = IsProjectPath(path) ? OpenProject(path) : OpenMpegFile(path);
+  } catch (...) {
+    open_ = false;  // nothing thrown leaves the library
+  }
   if (!open_) {
     const bool refused = refusedNesting_;
     Close();
