@@ -66,7 +66,9 @@ TEST(MediaReader, ReadsEveryKindOfClip) {
       EXPECT_EQ(reader->videoStream(), 1);
       EXPECT_EQ(video.width, c.width);
       EXPECT_EQ(video.height, c.height);
-      if (c.frameRate > 0) EXPECT_NEAR(video.frameRate, c.frameRate, 1e-9);
+      if (c.frameRate > 0) {
+        EXPECT_NEAR(video.frameRate, c.frameRate, 1e-9);
+      }
       EXPECT_EQ(video.mpeg2, c.mpeg2);
       EXPECT_EQ(video.aspectCode, c.aspectCode);
       EXPECT_EQ(video.shape, 1);
@@ -82,7 +84,9 @@ TEST(MediaReader, ReadsEveryKindOfClip) {
       EXPECT_EQ(audio.mpegLayer, c.layer);
       EXPECT_EQ(audio.channels, c.channels);
       EXPECT_EQ(audio.sampleRate, c.sampleRate);
-      if (c.audioBitRate) EXPECT_EQ(audio.bitRate, c.audioBitRate);
+      if (c.audioBitRate) {
+        EXPECT_EQ(audio.bitRate, c.audioBitRate);
+      }
       EXPECT_GT(audio.bitRate, 0);
       EXPECT_EQ(audio.streamId, c.streamId);
       EXPECT_EQ(audio.audioValueA, 1);
