@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-// Moves tmp over path, replacing it; defined per platform.
-bool MoveFileOver(const char* tmp, const char* path);
+// WriteFileAtomically is defined per platform (SettingsFile_posix.cpp, SettingsFile_win.cpp).
 
 bool ReadSmallFile(const char* path, size_t maxBytes, std::string* out) {
   out->clear();
@@ -31,19 +30,6 @@ bool ReadSmallFile(const char* path, size_t maxBytes, std::string* out) {
     return false;
   }
   return true;
-}
-
-bool WriteFileAtomically(const char* path, const char* data, size_t size) {
-  if (!path || !*path || (!data && size)) return false;
-  std::string tmp = std::string(path) + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = MoveFileOver(tmp.c_str(), path);
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -8,4 +8,5 @@
 #include "editor/media/core/BitRateTables.h"
 #include "editor/media/core/MediaConstants.h"
 #include "editor/media/core/MediaDescription.h"
+#include "editor/media/core/Segment.h"
 #include "editor/media/core/VideoFormat.h"

@@ -34,7 +34,9 @@ TEST(KeyedTextFile, EverySectionAndKeyReadsBack) {
     ASSERT_TRUE(out.OpenForWrite(path.c_str()));
     std::string current;
     for (const Entry& e : entries) {
-      if (e.section != current) ASSERT_TRUE(out.WriteSection(e.section.c_str()));
+      if (e.section != current) {
+        ASSERT_TRUE(out.WriteSection(e.section.c_str()));
+      }
       current = e.section;
       ASSERT_TRUE(out.WriteValue(e.key.c_str(), e.value.c_str()));
     }

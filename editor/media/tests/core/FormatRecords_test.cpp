@@ -45,7 +45,9 @@ TEST(VideoFormat, FrameRateMustBeFiniteAndPositive) {
   for (const Case& c : cases) {
     VideoFormat v;
     EXPECT_EQ(v.setFrameRate(c.rate), c.accepted) << c.rate;
-    if (!c.accepted) EXPECT_EQ(v.frameRate, kNtscRate);
+    if (!c.accepted) {
+      EXPECT_EQ(v.frameRate, kNtscRate);
+    }
     EXPECT_TRUE(v.valid());
   }
 }
@@ -119,7 +121,9 @@ TEST(AudioFormat, SettersAcceptExactlyTheRanges) {
     AudioFormat a;
     AudioFormat before = a;
     EXPECT_EQ(c.set(a, c.value), c.ok) << c.what;
-    if (!c.ok) EXPECT_TRUE(a == before) << c.what;
+    if (!c.ok) {
+      EXPECT_TRUE(a == before) << c.what;
+    }
   }
 }
 

@@ -1,0 +1,31 @@
+// Ids of the language module's texts that DiscWright shows (RsLang.dll carries our
+// English texts for every one). Grows with each window; kDiscWrightTextIds lists them
+// all so a test can check that each resolves.
+#pragma once
+
+namespace text {
+
+// Titles that cannot be opened or written.
+constexpr int kSourceNotOpened = 43344;    // format: the source's path (%s)
+constexpr int kWriteNoStream = 43350;      // write job error 1
+constexpr int kWriteCannotCreate = 43351;  // write job error 2
+constexpr int kWriteCannotEncode = 43352;  // write job error 3
+constexpr int kWriteReadError = 43353;     // write job error 4
+constexpr int kWriteFailed = 43354;        // any other write job error
+constexpr int kOutputPathInvalid = 43356;  // format: the output path (%s)
+constexpr int kBatchSummary = 43381;       // format: checked titles (%d), converted (%d)
+constexpr int kBatchAllDone = 43383;
+constexpr int kValueOutOfRange = 43385;    // format: name (%s), typed, min, max, used (%d)
+constexpr int kSourceGone = 44406;         // format: the source's path (%s)
+constexpr int kBadExtension = 50015;
+constexpr int kNoSourceFound = 50025;
+constexpr int kConvertTheRest = 50026;
+
+constexpr int kDiscWrightTextIds[] = {
+    kSourceNotOpened, kWriteNoStream, kWriteCannotCreate, kWriteCannotEncode,
+    kWriteReadError,  kWriteFailed,   kOutputPathInvalid, kBatchSummary,
+    kBatchAllDone,    kValueOutOfRange, kSourceGone,      kBadExtension,
+    kNoSourceFound,   kConvertTheRest,
+};
+
+}  // namespace text

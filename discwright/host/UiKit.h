@@ -1,0 +1,77 @@
+// The editor's interface kit as DiscWright calls it (RsKit.dll): the language module,
+// texts, numbered settings, the settings folder, folders and free space, time codes,
+// the skinned message box, modal bracketing and help.
+//
+// The kit is a module of its own with its own C++ runtime and heap: only plain data
+// crosses these calls, nothing is thrown across them, and every buffer is the caller's,
+// filled up to the capacity given and always terminated.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(RSKIT_BUILD)
+#define RSKIT_API __declspec(dllexport)
+#else
+#define RSKIT_API __declspec(dllimport)
+#endif
+
+namespace kit {
+
+// The language resource module, loaded by its fixed name on first use and kept until
+// ReleaseLanguageModule (the sheet's last step). Dialog templates (resource type 5),
+// bitmaps and menus are loaded from it by id. NULL when it cannot be loaded.
+RSKIT_API HMODULE LanguageModule();
+RSKIT_API void ReleaseLanguageModule();
+
+// Copies text `id` of the language module into buf: at most cap - 1 bytes and a NUL.
+// A missing id (or no module) gives "" and false.
+RSKIT_API bool Text(int id, char* buf, size_t cap);
+// Whether the language module carries a text table (dialogs keep their template texts
+// when it does not).
+RSKIT_API bool TextTableLoaded();
+
+// Numbered setting queries (50: the editor's main window as a handle value).
+RSKIT_API intptr_t Setting(int n);
+RSKIT_API bool AlternateLook();
+RSKIT_API bool ImagesByName();
+
+// Full path of a file named `name` in the editor's settings folder.
+RSKIT_API bool SettingsFilePath(const char* name, char* buf, size_t cap);
+// Folder query: 5 is the default export folder. Others: false.
+RSKIT_API bool FolderPath(int which, char* buf, size_t cap);
+// 1: the folder exists; 2: it does not but can be made; 0: neither.
+RSKIT_API int TestFolder(const char* path);
+// Makes the folder and any missing parents; true when it exists afterwards.
+RSKIT_API bool CreateFolder(const char* path);
+// Bytes free for the caller on the drive of the nearest existing folder of path;
+// -1 when unknown.
+RSKIT_API int64_t FreeSpace(const char* path);
+
+// Time codes. rateOption: 0 "h:mm:ss:ff", 1 drop-frame "h:mm:ss;ff" (at 30000/1001 and
+// 60000/1001; other rates count every frame), 2 seconds "h:mm:ss.mmm", 3 a bare frame
+// count. Reading accepts every form: ':' or ';' separate fields (';' reads drop-frame),
+// '.' marks seconds, a bare number is frames. Both refuse a rate <= 0 or not finite.
+RSKIT_API bool TimeCodeText(double seconds, double rate, int rateOption, char* buf, size_t cap);
+RSKIT_API bool TimeCodeSeconds(const char* text, double rate, int rateOption, double* seconds);
+// The time still to go after `elapsed` seconds at `progress` basis points (0..10000),
+// as "h:mm:ss"; false (and "") while no estimate can be made.
+RSKIT_API bool RemainingTime(double elapsed, int32_t progress, char* buf, size_t cap);
+
+// The skinned message box. type & 15: 0 OK (answers 1); 1 and 4 Yes/No (6, 7); 3
+// Yes/No/Cancel (6, 7, 2). MB_ICON* bits may be added. Bracketed like a modal dialog.
+RSKIT_API int SkinMessageBox(HWND owner, const char* text, unsigned type);
+
+// Called around every modal dialog: exactly one ModalEnd with the cookie of its
+// ModalBegin. The editor's main window is disabled in between.
+RSKIT_API intptr_t ModalBegin(HWND dialog);
+RSKIT_API void ModalEnd(HWND dialog, intptr_t cookie);
+
+// Help at a topic; the page reset. Not among the editor's own services: the stand-in
+// records them.
+RSKIT_API void ShowHelp(const char* topic);
+RSKIT_API void PageReset();
+
+}  // namespace kit
