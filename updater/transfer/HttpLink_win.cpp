@@ -77,6 +77,7 @@ void HttpLink::SetResponseLimit(uint32_t limit, uint32_t expectedSize) {
 bool HttpLink::Connect(const char* address) {
   if (!socketsReady_ || address == nullptr || address[0] == '\0') return false;
   CloseLink();
+  stalled_ = false;
   if (interrupted_.load()) return false;
 
   HttpAddress parsed;
@@ -118,7 +119,12 @@ bool HttpLink::Connect(const char* address) {
 
 bool HttpLink::WaitForSocket(bool forWriting) {
   const SOCKET s = AsSocket(socket_);
+  const DWORD start = GetTickCount();
   while (!interrupted_.load()) {
+    if (GetTickCount() - start >= stallTimeoutMs_) {
+      stalled_ = true;
+      return false;
+    }
     fd_set ready;
     fd_set failed;
     FD_ZERO(&ready);
@@ -157,6 +163,9 @@ bool HttpLink::ReadChunk(unsigned char* readAhead, size_t& chunkLength) {
       const int got = recv(AsSocket(socket_), reinterpret_cast<char*>(readAhead),
                            static_cast<int>(kReadAheadSize), 0);
       if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
+        // Hand on what arrived rather than wait for a whole chunk: a body trickled
+        // a byte at a time still moves the counter, and a stop is seen between bytes.
+        if (chunkLength > 0) break;
         if (WaitForSocket(false)) continue;
         streamEnded_ = true;  // interrupted
         break;
@@ -208,6 +217,7 @@ const unsigned char* HttpLink::Get(std::atomic<int32_t>& counter, int32_t& bodyL
     aheadStart_ = 0;
     aheadEnd_ = 0;
     streamEnded_ = false;
+    stalled_ = false;
 
     while (control.load() != kControlStop) {
       size_t chunkLength = 0;
@@ -229,13 +239,17 @@ const unsigned char* HttpLink::Get(std::atomic<int32_t>& counter, int32_t& bodyL
 const unsigned char* HttpLink::FinishResponse(std::atomic<int32_t>& counter, int32_t& bodyLength,
                                               bool stopped) {
   // An interrupted read looks like a close; it must not pass for a whole response.
-  if (interrupted_.load()) return nullptr;
+  if (interrupted_.load() || stalled_) return nullptr;
 
   const size_t rawLength = response_.size();
   response_.push_back(0);
   response_.push_back(0);
   size_t headerLength = 0;
   if (!FindHeaderEnd(response_.data(), rawLength, headerLength)) return nullptr;
+  // Bytes the client did not ask for in a form it cannot read are no file.
+  if (headerLength > kMaxHeaderLength || HasContentEncoding(response_.data(), headerLength)) {
+    return nullptr;
+  }
 
   if (IsChunkedTransfer(response_.data(), headerLength)) {
     const size_t framedLength = rawLength - headerLength;
@@ -254,6 +268,24 @@ const unsigned char* HttpLink::FinishResponse(std::atomic<int32_t>& counter, int
     response_.resize(headerLength + decodedLength);
     response_.push_back(0);
     response_.push_back(0);
+  } else {
+    uint64_t declared = 0;
+    const LengthHeader lengthHeader = FindContentLength(response_.data(), headerLength, declared);
+    if (lengthHeader == LengthHeader::kInvalid) return nullptr;
+    const size_t arrived = rawLength - headerLength;
+    if (lengthHeader == LengthHeader::kFound && arrived < declared && !stopped) {
+      // A connection that ended early: a cut manifest would offer some files, or none.
+      return nullptr;
+    }
+    if (lengthHeader == LengthHeader::kFound && arrived > declared) {
+      // What follows the declared body belongs to no body.
+      const int32_t extra = static_cast<int32_t>(arrived - declared);
+      bodyLength -= extra;
+      counter.fetch_sub(extra);
+      response_.resize(headerLength + static_cast<size_t>(declared));
+      response_.push_back(0);
+      response_.push_back(0);
+    }
   }
 
   bodyLength -= static_cast<int32_t>(headerLength);
