@@ -36,7 +36,74 @@ BOOL CALLBACK FindBoxText(HWND child, LPARAM lParam) {
   return FALSE;
 }
 
+struct CaptionSearch {
+  DWORD processId;
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchCaption(HWND window, LPARAM lParam) {
+  CaptionSearch* search = reinterpret_cast<CaptionSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[16] = {};
+  char caption[256] = {};
+  GetClassNameA(window, className, sizeof className);
+  GetWindowTextA(window, caption, sizeof caption);
+  if (owner == search->processId && std::strcmp(className, "#32770") == 0 &&
+      std::strcmp(caption, search->caption) == 0 && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
+
+HWND FindProcessDialog(DWORD processId, const char* caption) {
+  CaptionSearch search = {processId, caption, nullptr};
+  EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+BoxWatcher::BoxWatcher(DWORD processId, std::string caption, int button)
+    : caption_(std::move(caption)), start_(GetTickCount()) {
+  thread_ = std::thread([this, processId, button] {
+    while (!stop_) {
+      if (HWND box = FindProcessDialog(processId, caption_.c_str())) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          text_ = MessageBoxText(box);
+          seenAfterMs_ = GetTickCount() - start_;
+          seen_ = true;
+        }
+        PostMessageA(box, WM_COMMAND, button, 0);
+        return;
+      }
+      Sleep(20);
+    }
+  });
+}
+
+void BoxWatcher::Stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+bool BoxWatcher::Seen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return seen_;
+}
+
+std::string BoxWatcher::Text() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+DWORD BoxWatcher::SeenAfterMs() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return seenAfterMs_;
+}
 
 void DialogDriver::Press(int id) const {
   PostMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));

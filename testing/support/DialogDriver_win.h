@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -51,6 +54,34 @@ private:
   HWND window_ = nullptr;
   DWORD threadId_ = 0;
 };
+
+// Watches a process for a visible dialog with a given caption (a message box) and
+// presses a button on it, as the user would, recording what it said and when.
+class BoxWatcher {
+public:
+  BoxWatcher(DWORD processId, std::string caption, int button);
+  ~BoxWatcher() { Stop(); }
+  BoxWatcher(const BoxWatcher&) = delete;
+  BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+  void Stop();
+  bool Seen();
+  std::string Text();
+  DWORD SeenAfterMs();
+
+private:
+  const std::string caption_;
+  const DWORD start_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  bool seen_ = false;
+  std::string text_;
+  DWORD seenAfterMs_ = 0;
+  std::thread thread_;
+};
+
+// A visible dialog of the process with exactly this caption, or nullptr.
+HWND FindProcessDialog(DWORD processId, const char* caption);
 
 // A window's text through a sent message with a time-out ("<no window>" when none).
 std::string WindowTextOf(HWND window);
