@@ -7,11 +7,7 @@ namespace {
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualsIgnoringCase(const char* text, size_t length, const char* name) {
-  if (std::strlen(name) != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (UpperAscii(text[i]) != UpperAscii(name[i])) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(text, length, name);
 }
 
 NameFault CheckSegment(const char* segment, size_t length, bool first) {
@@ -31,6 +27,21 @@ NameFault CheckSegment(const char* segment, size_t length, bool first) {
 }
 
 }  // namespace
+
+bool EqualsIgnoringAsciiCase(const char* text, size_t length, const char* name) {
+  if (std::strlen(name) != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (UpperAscii(text[i]) != UpperAscii(name[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithIgnoringAsciiCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    if (*text == '\0' || UpperAscii(*text) != UpperAscii(*prefix)) return false;
+  }
+  return true;
+}
 
 bool IsReservedDeviceName(const char* segment, size_t length) {
   // The name before the first '.', with spaces before it ignored.

@@ -6,6 +6,11 @@
 
 #include <cstddef>
 
+// ASCII letters compared without regard to case, as Windows compares file names
+// (bytes above 127 exactly).
+bool EqualsIgnoringAsciiCase(const char* text, size_t length, const char* name);
+bool StartsWithIgnoringAsciiCase(const char* text, const char* prefix);
+
 // Windows opens a device instead of a file for these names, in any folder and
 // whatever extension follows ("nul.txt", "NUL .txt"): CON, PRN, AUX, NUL, CONIN$,
 // CONOUT$, COM0-9 and LPT0-9 (and the superscript digits 1, 2, 3 of code page 1252).

@@ -121,8 +121,7 @@ protected:
     EXPECT_TRUE(CopyBuiltProgram("Patchling.exe", folder.Path()));
     EXPECT_TRUE(CopyBuiltProgram("Reelsmith.exe", folder.Path()));
     EXPECT_TRUE(WriteFileBytes(folder / "DiscWright.dll", "MZ"));
-    EXPECT_TRUE(WriteFileBytes(folder / "Configs/Patchling.cfg",
-                               "[Patchling]\r\nServer=" + server.Url("/patchling/") + "\r\n"));
+    EXPECT_TRUE(UseUpdateServer(folder, server.Url("/patchling/")));
     process_ = std::make_unique<ChildProcess>();
     if (!process_->Start(folder / "Patchling.exe", "")) return "<not started>";
     HWND window = process_->WaitForWindow(kFlowTimeoutMs, true);

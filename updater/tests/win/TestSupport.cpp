@@ -2,6 +2,7 @@
 
 #include "app/Flavour.h"
 #include "engine/Places_win.h"
+#include "engine/Settings_win.h"
 #include "engine/Texts_win.h"
 
 ScratchInstallation::ScratchInstallation() {
@@ -16,4 +17,11 @@ ScratchInstallation::~ScratchInstallation() {
   SetProgramPathForTesting(program);
   ResetTextsForTesting();
   SetFlavour(Flavour::Dvd);
+}
+
+bool UseUpdateServer(const ScratchFolder& installation, const std::string& base) {
+  const bool written =
+      WriteFileBytes(installation / "Configs/Patchling.cfg", "[Patchling]\r\nServer=" + base + "\r\n");
+  ResetSettingsForTesting();
+  return written;
 }

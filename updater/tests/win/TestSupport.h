@@ -31,3 +31,8 @@ public:
   ScratchInstallation();
   ~ScratchInstallation() override;
 };
+
+// Points an installation folder's Server setting at an update server base
+// ("http://127.0.0.1:<port>/patchling/"), as Configs\Patchling.cfg does, and makes
+// this process read the settings again.
+bool UseUpdateServer(const ScratchFolder& installation, const std::string& base);

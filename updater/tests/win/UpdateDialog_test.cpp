@@ -111,9 +111,7 @@ class UpdateDialogTest : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Running());
-    ASSERT_TRUE(WriteFileBytes(install_ / "Configs/Patchling.cfg",
-                               "[Patchling]\r\nServer=" + server_.Url("/patchling/") + "\r\n"));
-    ResetSettingsForTesting();
+    ASSERT_TRUE(UseUpdateServer(install_, server_.Url("/patchling/")));
     {
       std::lock_guard<std::mutex> hold(g_shell.lock);
       g_shell.helpFiles.clear();
@@ -893,8 +891,7 @@ TEST(UpdateDialogProcess, QuietCheckOfTheProgramAppearsOnlyWithFilesToGet) {
   ScratchFolder folder;
   ASSERT_TRUE(CopyBuiltProgram("Patchling.exe", folder.Path()));
   // Without DiscWright.dll beside it Patchling takes the plain flavour: rsm.php.
-  ASSERT_TRUE(WriteFileBytes(folder / "Configs/Patchling.cfg",
-                             "[Patchling]\r\nServer=" + server.Url("/patchling/") + "\r\n"));
+  ASSERT_TRUE(UseUpdateServer(folder, server.Url("/patchling/")));
   struct Case {
     const char* what;
     bool filesOffered;

@@ -42,9 +42,7 @@ class UpdateJobTest : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Running());
-    ASSERT_TRUE(WriteFileBytes(install_ / "Configs/Patchling.cfg",
-                               "[Patchling]\r\nServer=" + server_.Url("/patchling/") + "\r\n"));
-    ResetSettingsForTesting();
+    ASSERT_TRUE(UseUpdateServer(install_, server_.Url("/patchling/")));
   }
 
   // Offers a file: served packed under ".zip" for the extensions the client
