@@ -83,16 +83,22 @@ bool HttpLink::Connect(const char* address) {
   HttpAddress parsed;
   if (!ParseHttpAddress(address, parsed)) return false;
 
-  const hostent* host = gethostbyname(parsed.host);
-  if (host == nullptr || host->h_addrtype != AF_INET || host->h_length != 4 ||
-      host->h_addr_list == nullptr || host->h_addr_list[0] == nullptr) {
-    return false;
-  }
   sockaddr_in target;
   memset(&target, 0, sizeof(target));
   target.sin_family = AF_INET;
   target.sin_port = htons(parsed.port);
-  memcpy(&target.sin_addr, host->h_addr_list[0], 4);
+  // A dotted number needs no resolver.
+  const unsigned long numeric = inet_addr(parsed.host);
+  if (numeric != INADDR_NONE) {
+    target.sin_addr.s_addr = numeric;
+  } else {
+    const hostent* host = gethostbyname(parsed.host);
+    if (host == nullptr || host->h_addrtype != AF_INET || host->h_length != 4 ||
+        host->h_addr_list == nullptr || host->h_addr_list[0] == nullptr) {
+      return false;
+    }
+    memcpy(&target.sin_addr, host->h_addr_list[0], 4);
+  }
 
   const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) return false;
@@ -120,6 +126,7 @@ bool HttpLink::Connect(const char* address) {
 bool HttpLink::WaitForSocket(bool forWriting) {
   const SOCKET s = AsSocket(socket_);
   const DWORD start = GetTickCount();
+  unsigned polls = 0;
   while (!interrupted_.load()) {
     if (GetTickCount() - start >= stallTimeoutMs_) {
       stalled_ = true;
@@ -138,6 +145,13 @@ bool HttpLink::WaitForSocket(bool forWriting) {
                              &failed, &wait);
     if (count == SOCKET_ERROR) return false;
     if (count > 0) return true;
+    // Under Wine the end of a connect to the loopback can go unreported by select;
+    // a socket that has a peer is connected whatever select says.
+    if (forWriting && ++polls % 10 == 0) {
+      sockaddr_in peer;
+      int peerSize = sizeof(peer);
+      if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) return true;
+    }
   }
   return false;
 }
