@@ -33,3 +33,11 @@ if(PATCHLING_PUBLIC_KEY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PATCHLING_PUBLIC_KEY}")
   message(STATUS "Patchling checks manifests with the public key ${PATCHLING_PUBLIC_KEY}")
 endif()
+
+# The shipped product is the 32-bit Windows build: without a key it installs whatever
+# the server sends, since the server supplies the digests too.
+if(NOT PATCHLING_PUBLIC_KEY AND WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  message(WARNING "PATCHLING_PUBLIC_KEY is not set: this Patchling installs whatever its update "
+                  "server sends, since the server also supplies the digests. Ship a build made with "
+                  "-DPATCHLING_PUBLIC_KEY=<publisher-public.pem> (see README, Publishing updates).")
+endif()

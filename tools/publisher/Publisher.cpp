@@ -1,11 +1,13 @@
 #include "Publisher.h"
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,8 +15,10 @@
 #include "ReleaseNotes.h"
 #include "Signing.h"
 #include "engine/Manifest.h"
+#include "engine/ManifestExpiry.h"
 #include "engine/ManifestSignature.h"
 #include "engine/Places.h"
+#include "engine/SafePath.h"
 #include "engine/VersionProbe.h"
 #include "transfer/Md5.h"
 #include "transfer/PackedFile.h"
@@ -25,9 +29,50 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ReleaseFile {
-  std::string relative;  // "/" between folders
+  std::string relative;  // "/" between folders, as the release folder holds it (UTF-8)
   fs::path source;
+  std::string name;      // the name Patchling reads and installs: in the users' code page
 };
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The name in the code page of the users' Windows: Patchling writes names with the
+// ANSI calls, which read bytes in that code page, so a UTF-8 name would be installed
+// under a garbled one.
+bool NameInCodePage(const std::string& relative, const std::string& codePage, std::string& name,
+                    std::string& error) {
+  if (IsAscii(relative)) {
+    name = relative;
+    return true;
+  }
+  if (codePage.empty()) {
+    error = relative + ": a name with non-ASCII characters; give --codepage with the ANSI code page "
+            "of the users' Windows (for example 1252) so that Patchling installs it under this name";
+    return false;
+  }
+  iconv_t converter = iconv_open(("CP" + codePage).c_str(), "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    error = "code page " + codePage + " is not known here";
+    return false;
+  }
+  std::string in = relative;
+  std::string out(relative.size() * 4 + 4, '\0');
+  char* from = &in[0];
+  size_t fromLeft = in.size();
+  char* to = &out[0];
+  size_t toLeft = out.size();
+  const size_t converted = iconv(converter, &from, &fromLeft, &to, &toLeft);
+  iconv_close(converter);
+  if (converted == static_cast<size_t>(-1) || fromLeft != 0) {
+    error = relative + ": the name cannot be written in code page " + codePage +
+            " (is the release folder's name UTF-8, and does the code page hold every character?)";
+    return false;
+  }
+  name.assign(out.data(), out.size() - toLeft);
+  return true;
+}
 
 bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error) {
   bytes.clear();
@@ -107,7 +152,8 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
-bool ScanRelease(const fs::path& root, std::vector<ReleaseFile>& files, std::string& error) {
+bool ScanRelease(const fs::path& root, const std::string& codePage, std::vector<ReleaseFile>& files,
+                 std::string& error) {
   std::error_code ec;
   const fs::file_status status = fs::status(root, ec);
   if (ec || !fs::is_directory(status)) {
@@ -135,7 +181,7 @@ bool ScanRelease(const fs::path& root, std::vector<ReleaseFile>& files, std::str
       error = relative + " in the release folder is not a regular file";
       return false;
     }
-    files.push_back({relative, entry.path()});
+    files.push_back({relative, entry.path(), std::string()});
   }
   if (ec) {
     error = "cannot read the release folder " + root.string() + ": " + ec.message();
@@ -151,13 +197,22 @@ bool ScanRelease(const fs::path& root, std::vector<ReleaseFile>& files, std::str
   // Windows sees names that differ only in case as one file, and so may the web
   // server's file system: neither the installed nor the stored names may meet.
   std::map<std::string, std::string> installedNames, storedNames;
-  for (const ReleaseFile& file : files) {
-    if (file.relative.size() >= kPathSize || !IsSafeFileValue(file.relative.c_str())) {
-      error = file.relative + ": Patchling cannot install a file of this name on Windows";
+  for (ReleaseFile& file : files) {
+    if (!NameInCodePage(file.relative, codePage, file.name, error)) return false;
+    // The rule Patchling's check and installer apply: a name either would refuse
+    // would fail every user's check.
+    const NameFault fault = CheckUpdateName(file.name.c_str(), "/\\");
+    if (fault != NameFault::kNone) {
+      error = file.relative + ": Patchling cannot install a file of this name on Windows: " +
+              NameFaultText(fault);
+      return false;
+    }
+    if (file.name.size() >= kPathSize) {
+      error = file.relative + ": the name is too long for a Windows path";
       return false;
     }
     for (auto* names : {&installedNames, &storedNames}) {
-      const std::string name = names == &installedNames ? file.relative : ServerFileName(file.relative);
+      const std::string name = names == &installedNames ? file.name : ServerFileName(file.name);
       const auto inserted = names->emplace(LowerAscii(name), file.relative);
       if (!inserted.second) {
         error = file.relative + " and " + inserted.first->second + " would be the same file on Windows";
@@ -319,7 +374,7 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
   }
 
   std::vector<ReleaseFile> files;
-  if (!ScanRelease(release, files, error)) return false;
+  if (!ScanRelease(release, options.codePage, files, error)) return false;
   {
     const std::string releaseText = fs::weakly_canonical(release, ec).string() + "/";
     const std::string outText = fs::weakly_canonical(out, ec).string() + "/";
@@ -329,7 +384,11 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
     }
   }
   std::set<std::string> names;
-  for (const ReleaseFile& file : files) names.insert(file.relative);
+  // The notes may name a file as the release folder does or as the users' Windows does.
+  for (const ReleaseFile& file : files) {
+    names.insert(file.relative);
+    names.insert(file.name);
+  }
   for (const auto& named : notes.comments) {
     if (!names.count(named.first)) {
       error = options.notesPath + ": line " + std::to_string(notes.lineOfPath[named.first]) + ": " +
@@ -351,13 +410,13 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
       report.warnings.push_back(file.relative + ": empty; left out of the manifest");
       continue;
     }
-    if (data.size() > kMaxUnpackedSize) {
-      error = file.relative + ": larger than the 2 GiB a manifest entry can describe";
+    if (data.size() > static_cast<size_t>(kLargestUpdateFile)) {
+      error = file.relative + ": larger than the 1 GiB Patchling accepts for one file";
       return false;
     }
 
     ManifestItem item;
-    std::memcpy(item.file, file.relative.c_str(), file.relative.size() + 1);
+    std::memcpy(item.file, file.name.c_str(), file.name.size() + 1);
     Md5Hex(data.data(), data.size(), item.md5);
     const std::string sha256 = Sha256Text(data.data(), data.size());
     if (sha256.size() != kSha256Digits) {
@@ -369,18 +428,23 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
     item.version = ProbeVersionOfFile(file.relative.c_str(),
                                       reinterpret_cast<const unsigned char*>(data.data()), data.size(),
                                       nullptr);
-    const auto comments = notes.comments.find(file.relative);
-    if (comments != notes.comments.end()) item.comments = comments->second;
+    for (const std::string* named : {&file.relative, &file.name}) {
+      const auto comments = notes.comments.find(*named);
+      if (comments != notes.comments.end()) {
+        item.comments = comments->second;
+        break;
+      }
+    }
     if (item.version == 0) {
       report.warnings.push_back(file.relative +
                                 ": no version found; Patchling never replaces an installed copy with it");
     }
 
-    const std::string stored = ServerFileName(file.relative);
+    const std::string stored = ServerFileName(file.name);
     const fs::path target = temporary.Path() / word / stored;
     std::string line = file.relative + "  " + VersionText(item.version) + "  " + std::to_string(data.size()) +
                        " bytes";
-    if (stored != file.relative) {
+    if (stored != file.name) {
       std::vector<unsigned char> packed;
       if (!PackFor(data, packed)) {
         error = file.relative + ": cannot pack it so that Patchling unpacks it again";
@@ -400,7 +464,13 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
     return false;
   }
 
-  const std::string unsignedText = WriteManifest(marker, notes.description, items, "");
+  // The expiry line lies in the gap after the signature line, so it is signed.
+  std::string expiryLine;
+  if (options.expiresDays > 0) {
+    const int64_t now = options.now != 0 ? options.now : static_cast<int64_t>(std::time(nullptr));
+    expiryLine = FormatExpiryLine(now + static_cast<int64_t>(options.expiresDays) * 86400);
+  }
+  const std::string unsignedText = WriteManifest(marker, notes.description, items, expiryLine);
   if (unsignedText.empty()) {
     error = ExplainRefusedManifest(marker, notes.description, items);
     return false;
@@ -408,7 +478,8 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
   std::vector<unsigned char> signature;
   if (!key.Sign(unsignedText, signature, error)) return false;
   const std::string signedText =
-      WriteManifest(marker, notes.description, items, FormatSignatureLine(signature.data(), signature.size()));
+      WriteManifest(marker, notes.description, items,
+                    FormatSignatureLine(signature.data(), signature.size()) + expiryLine);
 
   // Read it back the way Patchling will before anyone can fetch it.
   ManifestLayout layout;

@@ -22,6 +22,14 @@ struct PublishOptions {
   std::string notesPath;  // empty: no description, no comments
   std::string keyPath;    // the publisher's private key (PEM)
   std::string outFolder;
+  // The ANSI code page of the users' Windows ("1252", "936", ...): names with
+  // non-ASCII characters are written in it. Empty: such names are refused.
+  std::string codePage;
+  // When above 0, the manifest is signed with an expiry time this many days ahead;
+  // a Patchling with the key refuses it after that time.
+  int expiresDays = 0;
+  // The time the expiry counts from (seconds since 1970, UTC); 0: now.
+  int64_t now = 0;
 };
 
 struct PublishReport {

@@ -3,9 +3,11 @@
 //   patchling-publish keygen <private.pem> <public.pem>
 //   patchling-publish publish --release <folder> --flavour rsm|dvd [--notes <file>]
 //                             --key <private.pem> --out <server tree folder>
+//                             [--codepage <ANSI code page>] [--expires <days>]
 //
 // Exit status: 0 done, 1 failed (nothing written), 2 wrong command line.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -23,7 +25,11 @@ const char kUsage[] =
     "      (-DPATCHLING_PUBLIC_KEY=<public.pem>) and keep the private key safe\n"
     "  patchling-publish publish --release <folder> --flavour rsm|dvd [--notes <file>]\n"
     "                            --key <private.pem> --out <folder>\n"
-    "      writes <folder>/<flavour>.php and <folder>/<flavour>/ for a static web server\n";
+    "                            [--codepage <page>] [--expires <days>]\n"
+    "      writes <folder>/<flavour>.php and <folder>/<flavour>/ for a static web server;\n"
+    "      --codepage: the ANSI code page of the users' Windows (1252, 936, ...), needed for\n"
+    "      file names with non-ASCII characters; --expires: a Patchling built with the key\n"
+    "      refuses the manifest that many days from now, so publish again before then\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "patchling-publish: %s\n%s", message.c_str(), kUsage);
@@ -48,7 +54,7 @@ int PublishCommand(int argc, char** argv) {
   for (int i = 2; i < argc; i += 2) {
     const std::string option = argv[i];
     if (option != "--release" && option != "--flavour" && option != "--notes" && option != "--key" &&
-        option != "--out")
+        option != "--out" && option != "--codepage" && option != "--expires")
       return UsageError("unknown option " + option);
     if (i + 1 >= argc) return UsageError(option + " needs a value");
     if (!values.emplace(option, argv[i + 1]).second) return UsageError(option + " given twice");
@@ -70,6 +76,20 @@ int PublishCommand(int argc, char** argv) {
   options.notesPath = values["--notes"];
   options.keyPath = values["--key"];
   options.outFolder = values["--out"];
+  options.codePage = values["--codepage"];
+  if (values.count("--expires")) {
+    const std::string& days = values["--expires"];
+    char* end = nullptr;
+    const long parsed = std::strtol(days.c_str(), &end, 10);
+    if (days.empty() || *end != '\0' || parsed < 1 || parsed > 3650) {
+      return UsageError("--expires takes a number of days from 1 to 3650, not " + days);
+    }
+    options.expiresDays = static_cast<int>(parsed);
+  }
+  if (!options.codePage.empty() &&
+      options.codePage.find_first_not_of("0123456789") != std::string::npos) {
+    return UsageError("--codepage takes a code page number such as 1252, not " + options.codePage);
+  }
 
   PublishReport report;
   std::string error;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,10 +22,12 @@
 
 #include "Signing.h"
 #include "engine/Manifest.h"
+#include "engine/ManifestExpiry.h"
 #include "engine/ManifestSignature.h"
 #include "engine/VersionProbe.h"
 #include "transfer/Md5.h"
 #include "transfer/PackedFile.h"
+#include "testing/support/TempFolder.h"
 
 extern char** environ;
 
@@ -35,38 +38,12 @@ namespace {
 const char kDvdMarker[] = "@RSM-DVD Update@\r\n";
 const char kRsmMarker[] = "@RSM Update@\r\n";
 
-class ScratchDir {
-public:
-  ScratchDir() {
-    char pattern[] = "/tmp/publisher-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made ? made : "";
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& Path() const { return path_; }
-  fs::path operator/(const std::string& relative) const { return path_ / relative; }
+using ScratchDir = testsupport::TempFolder;
 
-private:
-  fs::path path_;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const fs::path& path) { return testsupport::ReadBytes(path); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
+  ASSERT_TRUE(testsupport::WriteBytes(path, bytes)) << path;
 }
 
 struct RunResult {
@@ -412,6 +389,31 @@ TEST_F(PublisherTest, BadInputFailsClearlyAndChangesNothing) {
        "would be the same file on Windows"},
       {"name Windows cannot hold", publish(release, key, out, notes), {{"aux.txt", "x"}}, "", 1,
        "aux.txt: Patchling cannot install a file of this name"},
+      // Names Patchling's check refuses (so every user's check would fail).
+      {"a top-level staging folder", publish(release, key, out, notes), {{"rsm/x.dll", "x"}}, "", 1,
+       "rsm/x.dll: Patchling cannot install a file of this name on Windows: a top-level folder"},
+      {"the other staging folder", publish(release, key, out, notes), {{"DVD/x.txt", "x"}}, "", 1,
+       "staging folder"},
+      {"a leading dot", publish(release, key, out, notes), {{".hidden", "x"}}, "", 1, "starting with '.'"},
+      {"a short alias", publish(release, key, out, notes), {{"PATC~XQN.EXE", "x"}}, "", 1, "8.3 alias"},
+      {"the marker", publish(release, key, out, notes), {{"@update@.log", "x"}}, "", 1, "completion marker"},
+      {"a non-ASCII name without a code page", publish(release, key, out, notes),
+       {{"\xC3\x84nderungen.txt", "x"}}, "", 1, "give --codepage"},
+      {"a name the code page cannot hold",
+       {"publish", "--release", release, "--flavour", "dvd", "--key", key, "--out", out, "--codepage", "1252"},
+       {{"\xE4\xB8\xAD.txt", "x"}}, "", 1, "cannot be written in code page 1252"},
+      {"an unknown code page",
+       {"publish", "--release", release, "--flavour", "dvd", "--key", key, "--out", out, "--codepage", "99999"},
+       {{"\xC3\x84.txt", "x"}}, "", 1, "code page 99999 is not known"},
+      {"a code page that is no number",
+       {"publish", "--release", release, "--flavour", "dvd", "--key", key, "--out", out, "--codepage", "utf8"},
+       {}, "", 2, "--codepage takes a code page number"},
+      {"no days",
+       {"publish", "--release", release, "--flavour", "dvd", "--key", key, "--out", out, "--expires", "0"},
+       {}, "", 2, "--expires takes a number of days"},
+      {"days that are no number",
+       {"publish", "--release", release, "--flavour", "dvd", "--key", key, "--out", out, "--expires", "7d"},
+       {}, "", 2, "--expires takes a number of days"},
       {"unknown flavour",
        {"publish", "--release", release, "--flavour", "mpeg", "--key", key, "--out", out}, {}, "", 2,
        "--flavour is rsm or dvd"},
@@ -429,6 +431,53 @@ TEST_F(PublisherTest, BadInputFailsClearlyAndChangesNothing) {
     EXPECT_EQ(before, Snapshot(scratch_.Path())) << c.what;
     for (const auto& added : c.releaseFiles) fs::remove(release_ / added.first);
   }
+}
+
+TEST_F(PublisherTest, NonAsciiNamesAreWrittenInTheUsersCodePage) {
+  const struct {
+    const char* codePage;
+    const char* utf8;
+    const char* ansi;    // the name in the manifest
+    const char* stored;  // the name on the server
+  } cases[] = {
+      {"1252", "Language/\xC3\x84nderungen.txt", "Language/\xC4nderungen.txt", "Language/\xC4nderungen.txt"},
+      {"936", "\xE4\xB8\xAD\xE6\x96\x87.ini", "\xD6\xD0\xCE\xC4.ini", "\xD6\xD0\xCE\xC4.ini.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    WriteFile(release_ / c.utf8, "version=5.1.0.9\r\n");
+    const RunResult run = Publisher({"publish", "--release", release_.string(), "--flavour", "dvd", "--key",
+                                     PrivateKey(), "--out", out_.string(), "--codepage", c.codePage});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::string manifest = ReadFile(out_ / "dvd.php");
+    EXPECT_NE(std::string::npos, manifest.find(std::string("File=") + c.ansi + "\r\n"));
+    EXPECT_EQ(std::string::npos, manifest.find(c.utf8));
+    EXPECT_TRUE(fs::exists(out_ / "dvd" / c.stored));
+    fs::remove(release_ / c.utf8);
+  }
+}
+
+TEST_F(PublisherTest, ExpiresSignsAnExpiryTimeIntoTheManifest) {
+  const RunResult run = Publisher({"publish", "--release", release_.string(), "--flavour", "dvd", "--key",
+                                   PrivateKey(), "--out", out_.string(), "--expires", "30"});
+  ASSERT_EQ(0, run.status) << run.err;
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const std::string manifest = ReadFile(out_ / "dvd.php");
+  ManifestLayout layout;
+  ASSERT_TRUE(SplitManifest(manifest.data(), manifest.size(), kDvdMarker, layout));
+  int64_t expiresAt = 0;
+  ASSERT_EQ(ExpiryStatus::Found, FindManifestExpiry(manifest.data(), manifest.size(), layout, expiresAt));
+  EXPECT_NEAR(static_cast<double>(now + 30 * 86400), static_cast<double>(expiresAt), 120.0);
+  // The line is covered by the signature: the signed bytes hold it.
+  ManifestSignature signature;
+  ASSERT_EQ(SignatureStatus::Found, FindManifestSignature(manifest.data(), manifest.size(), layout, signature));
+  const std::string content = SignedContent(manifest.data(), manifest.size(), signature);
+  EXPECT_NE(std::string::npos, content.find("\r\nExpires="));
+  EXPECT_TRUE(OpensslVerifies(content, std::vector<unsigned char>(signature.bytes, signature.bytes + signature.size)));
+  // Without the option there is no such line.
+  ASSERT_EQ(0, Publish().status);
+  const std::string plain = ReadFile(out_ / "dvd.php");
+  EXPECT_EQ(std::string::npos, plain.find("Expires="));
 }
 
 TEST_F(PublisherTest, FailureWhileMovingIntoPlacePutsTheOldTreeBack) {

@@ -16,6 +16,9 @@ const char* FlavourMarker(Flavour flavour);
 const char* ManifestScript(Flavour flavour);
 // The built-in window title, in code page 936.
 const char* BuiltInTitle(Flavour flavour);
+// The code page the built-in titles are written in (simplified Chinese): the window
+// shows them converted from it, whatever the system's ANSI code page.
+constexpr unsigned kBuiltInTitleCodePage = 936;
 
 inline const char* FlavourWord() { return FlavourWord(CurrentFlavour()); }
 inline const char* FlavourMarker() { return FlavourMarker(CurrentFlavour()); }

@@ -162,7 +162,8 @@ bool ReadManifestItem(const char* section, size_t length, ManifestItem& item) {
 
   if (const char* value = FindValue(section, end, "File=", &valueEnd)) {
     const size_t valueLength = static_cast<size_t>(valueEnd - value);
-    // A longer value cannot form any path; leaving it empty discards the entry.
+    item.fileGiven = valueLength > 0;
+    // A longer value cannot form any path; it stays empty and is never accepted.
     if (valueLength < sizeof item.file) CopyFixed(item.file, sizeof item.file - 1, value, valueLength);
   }
   if (const char* at = Find(section, end, "MD5=")) {
@@ -189,6 +190,8 @@ bool ReadManifestItem(const char* section, size_t length, ManifestItem& item) {
   }
   return item.file[0] != '\0';
 }
+
+bool IsAcceptedFileSize(int32_t size) { return size > 0 && size <= kLargestUpdateFile; }
 
 bool IsSafeFileValue(const char* value) { return IsSafeRelativePath(value, "/\\"); }
 

@@ -40,6 +40,10 @@ struct ManifestItem {
   // The "File=" value; empty when the key is missing, its value is empty, or the value
   // is too long to form any path (kPathSize characters or more).
   char file[kPathSize] = {};
+  // Whether the section names a file at all: "File=" with a non-empty value, even
+  // one too long to keep. A section that names a file the check cannot accept fails
+  // the whole check; one that names none is ignored.
+  bool fileGiven = false;
   // The 32 bytes after "MD5=", taken as they stand: a shorter value brings the bytes
   // after it along (such a digest never matches), and where the section ends first
   // the rest is zero. Empty when the key is missing.
@@ -84,6 +88,14 @@ struct ManifestPlaces {
 };
 
 constexpr size_t kAddressMaxLength = 255;
+
+// The largest file an update may carry (1 GiB): a larger Size fails the check, so a
+// hostile answer cannot make Patchling commit gigabytes of memory before failing.
+constexpr int32_t kLargestUpdateFile = 1 << 30;
+
+// Whether a Size value can be downloaded: 1 to kLargestUpdateFile bytes (empty files
+// cannot be staged, the publisher leaves them out).
+bool IsAcceptedFileSize(int32_t size);
 constexpr size_t kPathMaxLength = kPathSize - 1;
 
 // Whether a value of `valueLength` characters fits the entry's address (base + word +

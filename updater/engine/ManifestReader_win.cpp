@@ -13,18 +13,42 @@
 
 namespace {
 
-// Reads a section and decides; on success `item` is the entry's manifest record.
-bool ReadEntry(UpdateJob& job, const char* section, size_t length, ManifestItem& item) {
-  if (!ReadManifestItem(section, length, item)) return false;
+enum class EntryVerdict { Needed, NotNeeded, Refused };
+
+// Whether the installer could put a file at this installed path: it is no folder,
+// and no file stands where one of its folders must go. Checked at the check, so
+// that an update the installer would refuse is never staged.
+bool InstalledPathIsUsable(const char* installed) {
+  if (FolderExists(installed)) return false;
+  char folder[kPathSize];
+  if (!CopyText(folder, sizeof folder, installed)) return false;
+  const size_t programLength = std::strlen(ProgramFolder());
+  for (char* cut = std::strrchr(folder, '\\'); cut && static_cast<size_t>(cut - folder) > programLength;
+       cut = std::strrchr(folder, '\\')) {
+    *cut = '\0';
+    if (FileExists(folder)) return false;
+  }
+  return true;
+}
+
+// Reads a section and decides; when needed, `item` is the entry's manifest record.
+EntryVerdict ReadEntry(UpdateJob& job, const char* section, size_t length, ManifestItem& item) {
+  // A section that names no file offers nothing.
+  if (!ReadManifestItem(section, length, item) && !item.fileGiven) return EntryVerdict::NotNeeded;
 
   ManifestPlaces places;
   places.serverBaseLength = std::strlen(GetServerBase());
   places.flavourWordLength = std::strlen(FlavourWord());
   places.programFolderLength = std::strlen(ProgramFolder());
-  // A missing or empty File value, one that would not fit the address or the
-  // installed path, and one that could name a place outside the installation
-  // (absolute, "..", ':' or a device name) all discard the entry.
-  if (!IsAcceptedFileValue(item.file, places)) return false;
+  // A name that would not fit the address or the installed path, could name a place
+  // outside the installation, or that the installer would refuse or skip, and a size
+  // that cannot be downloaded, refuse the whole offer: installing the rest would
+  // leave a mix of versions, and a stage the installer refuses would stop every
+  // later check.
+  if (!IsAcceptedFileValue(item.file, places) || !IsAcceptedFileSize(item.size) ||
+      item.size > INT32_MAX - job.totalBytes.load()) {
+    return EntryVerdict::Refused;
+  }
 
   char address[256];
   char installed[kPathSize];
@@ -32,13 +56,11 @@ bool ReadEntry(UpdateJob& job, const char* section, size_t length, ManifestItem&
       !AppendText(address, sizeof address, FlavourWord()) ||
       !AppendText(address, sizeof address, "/") ||
       !AppendText(address, sizeof address, item.file) ||
-      !InstalledFileOf(ProgramFolder(), item.file, installed, sizeof installed)) {
-    return false;
+      !InstalledFileOf(ProgramFolder(), item.file, installed, sizeof installed) ||
+      !InstalledPathIsUsable(installed)) {
+    return EntryVerdict::Refused;
   }
-  if (!(GetInstalledVersion(installed) < item.version)) return false;
-  // Sizes are signed 32-bit counts: a negative size, or one that would carry the job's
-  // total past the largest count, cannot be shown or checked and is no file to fetch.
-  if (item.size < 0 || item.size > INT32_MAX - job.totalBytes.load()) return false;
+  if (!(GetInstalledVersion(installed) < item.version)) return EntryVerdict::NotNeeded;
 
   UpdateEntry& entry = job.AddEntry(address);
   std::memcpy(entry.digest, item.md5, sizeof entry.digest);
@@ -47,14 +69,14 @@ bool ReadEntry(UpdateJob& job, const char* section, size_t length, ManifestItem&
   entry.version = item.version;
   entry.comments = item.comments;
   job.totalBytes.fetch_add(item.size);
-  return true;
+  return EntryVerdict::Needed;
 }
 
 }  // namespace
 
 bool ParseEntry(UpdateJob& job, const char* section, size_t length) {
   ManifestItem item;
-  return ReadEntry(job, section, length, item);
+  return ReadEntry(job, section, length, item) == EntryVerdict::Needed;
 }
 
 ManifestVerdict ReadManifest(const char* body, size_t length, UpdateJob& job,
@@ -83,7 +105,17 @@ ManifestVerdict ReadManifest(const char* body, size_t length, UpdateJob& job,
   std::vector<ManifestItem> kept;
   for (const auto& section : layout.sections) {
     ManifestItem item;
-    if (ReadEntry(job, section.first, section.second, item)) kept.push_back(std::move(item));
+    switch (ReadEntry(job, section.first, section.second, item)) {
+      case EntryVerdict::Needed:
+        kept.push_back(std::move(item));
+        break;
+      case EntryVerdict::NotNeeded:
+        break;
+      case EntryVerdict::Refused:
+        job.entries.clear();
+        job.totalBytes.store(0);
+        return ManifestVerdict::Refused;
+    }
   }
   if (!kept.empty()) {
     std::vector<const ManifestItem*> keptItems;

@@ -7,17 +7,21 @@
 
 class UpdateJob;
 
-// Reads one "[Item]" section: an entry whose File value is missing, unsafe or too
-// long is discarded; otherwise its installed version decides whether it is needed,
-// and a needed entry is appended to the job, its size added to the job's total.
-// Returns true when the entry was appended.
+// Reads one "[Item]" section: a section without a File value is ignored; one whose
+// File value or Size the check refuses (see ReadManifest) is not appended either;
+// otherwise its installed version decides whether it is needed, and a needed entry is
+// appended to the job, its size added to the job's total. Returns true when the entry
+// was appended.
 bool ParseEntry(UpdateJob& job, const char* section, size_t length);
 
 enum class ManifestVerdict {
   Read,       // entries (possibly none) are in the job, notes are set when there are any
   NotFramed,  // not a manifest of this flavour: treated as "nothing to download"
   Refused,    // a signature is required and missing or wrong, or an entry lacks its
-              // SHA-256 digest: the check fails (result 4)
+              // SHA-256 digest; or an entry names a file that the installer would
+              // refuse (an unsafe or too long name, a folder, a file where a folder must
+              // go) or has a Size that cannot be downloaded (0, negative, above 1 GiB,
+              // or past the 32-bit total): the check fails (result 4), nothing offered
 };
 
 // Splits the manifest body (the manifest request's body, followed by two zero bytes),

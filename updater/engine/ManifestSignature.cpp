@@ -7,8 +7,6 @@ const char kSignatureKey[] = "Signature=";
 
 namespace {
 
-const size_t kSignatureKeyLength = sizeof(kSignatureKey) - 1;
-
 const char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The 6-bit value of a base64 digit, or -1.
@@ -31,27 +29,36 @@ size_t FindLineEnd(const char* body, size_t from, size_t end) {
 
 }  // namespace
 
-SignatureStatus FindManifestSignature(const char* body, size_t length, const ManifestLayout& layout,
-                                      ManifestSignature& signature) {
-  if (body == nullptr || layout.gap == nullptr || layout.gap < body) return SignatureStatus::Missing;
+GapLine FindGapLine(const char* body, size_t length, const ManifestLayout& layout, const char* key) {
+  GapLine found;
+  if (body == nullptr || key == nullptr || layout.gap == nullptr || layout.gap < body) return found;
   const size_t gapStart = static_cast<size_t>(layout.gap - body);
-  if (gapStart > length || layout.gapLength > length - gapStart) return SignatureStatus::Missing;
+  if (gapStart > length || layout.gapLength > length - gapStart) return found;
   const size_t gapEnd = gapStart + layout.gapLength;
+  const size_t keyLength = std::strlen(key);
 
-  size_t found = 0;
-  size_t lineStart = 0;
-  for (size_t p = gapStart; p + kSignatureKeyLength <= gapEnd; ++p) {
+  for (size_t p = gapStart; p + keyLength <= gapEnd; ++p) {
     const bool atLineStart = p == gapStart || body[p - 1] == '\n';
-    if (atLineStart && std::memcmp(body + p, kSignatureKey, kSignatureKeyLength) == 0) {
-      if (++found == 1) lineStart = p;
+    if (atLineStart && std::memcmp(body + p, key, keyLength) == 0) {
+      if (++found.count == 1) found.lineStart = p;
     }
   }
-  if (found == 0) return SignatureStatus::Missing;
-  if (found > 1) return SignatureStatus::Duplicate;
+  if (found.count == 0) return found;
+  found.valueStart = found.lineStart + keyLength;
+  found.valueEnd = FindLineEnd(body, found.valueStart, gapEnd);
+  found.ended = found.valueEnd != gapEnd;
+  return found;
+}
 
-  const size_t valueStart = lineStart + kSignatureKeyLength;
-  const size_t valueEnd = FindLineEnd(body, valueStart, gapEnd);
-  if (valueEnd == gapEnd) return SignatureStatus::Malformed;  // not ended inside the gap
+SignatureStatus FindManifestSignature(const char* body, size_t length, const ManifestLayout& layout,
+                                      ManifestSignature& signature) {
+  const GapLine line = FindGapLine(body, length, layout, kSignatureKey);
+  if (line.count == 0) return SignatureStatus::Missing;
+  if (line.count > 1) return SignatureStatus::Duplicate;
+  if (!line.ended) return SignatureStatus::Malformed;
+  const size_t lineStart = line.lineStart;
+  const size_t valueStart = line.valueStart;
+  const size_t valueEnd = line.valueEnd;
 
   ManifestSignature read;
   if (!DecodeBase64(body + valueStart, valueEnd - valueStart, read.bytes, sizeof read.bytes,

@@ -49,6 +49,17 @@ struct ManifestSignature {
   size_t size = 0;
 };
 
+// A keyed line in the gap ("Signature=", "Expires="): one that begins at a line start
+// inside the gap and whose "\r\n" also lies there.
+struct GapLine {
+  size_t count = 0;       // lines in the gap that begin with the key
+  size_t lineStart = 0;   // offset of the first one's key
+  size_t valueStart = 0;  // offset just past its key
+  size_t valueEnd = 0;    // offset of its "\r\n"
+  bool ended = false;     // whether that "\r\n" lies inside the gap
+};
+GapLine FindGapLine(const char* body, size_t length, const ManifestLayout& layout, const char* key);
+
 // Looks for the signature line in the gap of a body that SplitManifest has split
 // (`layout.gap` must point into [body, body + length)). Fills `signature` only when
 // the result is Found.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/ManifestExpiry.h"
 #include "engine/ManifestSignature.h"
 #include "transfer/CryptoApi_win.h"
 
@@ -13,6 +14,17 @@ namespace {
 // A PEM public key is well under 2 KiB even for an 8192-bit key.
 char g_testKey[4096];
 bool g_useTestKey = false;
+int64_t g_testClock = 0;  // 0: the system clock
+
+// Seconds since 1970 (UTC), from the system clock unless a test set one.
+int64_t CurrentSeconds() {
+  if (g_testClock != 0) return g_testClock;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  // FILETIME counts 100 ns from 1601; 11644473600 s lie between 1601 and 1970.
+  return static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;
+}
 
 const char* ActiveKey() {
   if (g_useTestKey) return g_testKey;
@@ -75,7 +87,19 @@ ManifestTrust CheckManifestTrust(const char* body, size_t length, const Manifest
   if (!VerifySignature(ActiveKey(), body, length, signature)) return ManifestTrust::Refused;
   // A signed manifest vouches for its files only through their SHA-256 digests; MD5
   // alone can be matched by a forged file.
-  return AllSectionsCarrySha256(layout) ? ManifestTrust::Verified : ManifestTrust::Refused;
+  if (!AllSectionsCarrySha256(layout)) return ManifestTrust::Refused;
+  // A signed expiry that has passed: an old manifest served again, never "up to date".
+  int64_t expiresAt = 0;
+  switch (FindManifestExpiry(body, length, layout, expiresAt)) {
+    case ExpiryStatus::None:
+      break;
+    case ExpiryStatus::Found:
+      if (CurrentSeconds() > expiresAt) return ManifestTrust::Refused;
+      break;
+    case ExpiryStatus::Malformed:
+      return ManifestTrust::Refused;
+  }
+  return ManifestTrust::Verified;
 }
 
 void SetManifestKeyForTesting(const char* pem) {
@@ -95,3 +119,5 @@ void ResetManifestKeyForTesting() {
   g_useTestKey = false;
   g_testKey[0] = '\0';
 }
+
+void SetManifestClockForTesting(int64_t secondsSince1970) { g_testClock = secondsSince1970; }

@@ -7,15 +7,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/Manifest.h"
 
 enum class ManifestTrust {
   Unsigned,  // no key built in: the manifest is used as it is, signed or not
-  Verified,  // the signature verifies with the built-in key and every section carries
-             // a well-formed SHA256= (which the download must then check)
+  Verified,  // the signature verifies with the built-in key, every section carries
+             // a well-formed SHA256= (which the download must then check), and a
+             // signed expiry time (Expires=, see ManifestExpiry.h), if any, has not passed
   Refused,   // a key is built in and the signature is missing, malformed or wrong, or a
-             // section lacks SHA256=; also when the body is no manifest of this flavour
+             // section lacks SHA256=, or its signed expiry time has passed or is
+             // malformed; also when the body is no manifest of this flavour
 };
 
 // True when this build carries a publisher key (or a test has set one).
@@ -31,6 +34,8 @@ ManifestTrust CheckManifestTrust(const char* body, size_t length, const Manifest
 // one; nullptr means no key. ResetManifestKeyForTesting goes back to the built-in key.
 void SetManifestKeyForTesting(const char* pem);
 void ResetManifestKeyForTesting();
+// For tests: the time expiry is judged at (seconds since 1970, UTC); 0: the system clock.
+void SetManifestClockForTesting(int64_t secondsSince1970);
 
 // The public key this program was built with (PEM), "" for none. Defined once per
 // program, in the source that carries its key (BuiltInKey_win.cpp for Patchling).

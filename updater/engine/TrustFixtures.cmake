@@ -10,6 +10,8 @@
 #   ${CMAKE_BINARY_DIR}/fixtures/trust/manifest.stranger.sig    PKCS#1 v1.5 over SHA-256)
 #   ${CMAKE_BINARY_DIR}/fixtures/trust/no-sha256.body  the same with one section lacking
 #   ${CMAKE_BINARY_DIR}/fixtures/trust/no-sha256.publisher.sig   SHA256=, and its signature
+#   ${CMAKE_BINARY_DIR}/fixtures/trust/expiring.body   the first with "Expires=2030-01-01T00:00:00Z"
+#   ${CMAKE_BINARY_DIR}/fixtures/trust/expiring.publisher.sig    in its gap, and its signature
 #
 # The tests put the signature line into the body themselves, and change it from there.
 if(NOT WIN32)
@@ -54,6 +56,12 @@ string(REPLACE "SHA256=E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7
        trust_body_text "${trust_body_text}")
 file(WRITE ${trust_fixture_dir}/src/no-sha256.body "${trust_body_text}")
 configure_file(${trust_fixture_dir}/src/no-sha256.body ${trust_fixture_dir}/no-sha256.body COPYONLY)
+# The same manifest signed to expire at the start of 2030 (the tests set the clock).
+string(JOIN "" trust_body_text ${trust_body})
+string(REPLACE "@RSM-DVD Update@\r\nAnything" "@RSM-DVD Update@\r\nExpires=2030-01-01T00:00:00Z\r\nAnything"
+       trust_body_text "${trust_body_text}")
+file(WRITE ${trust_fixture_dir}/src/expiring.body "${trust_body_text}")
+configure_file(${trust_fixture_dir}/src/expiring.body ${trust_fixture_dir}/expiring.body COPYONLY)
 
 set(trust_fixture_outputs)
 foreach(key publisher stranger)
@@ -89,6 +97,7 @@ endfunction()
 trust_signature(manifest publisher)
 trust_signature(manifest stranger)
 trust_signature(no-sha256 publisher)
+trust_signature(expiring publisher)
 add_custom_target(trust_fixtures DEPENDS ${trust_fixture_outputs})
 
 function(trust_fixtures_for_tests)

@@ -10,28 +10,14 @@
 set(version_fixture_dir ${CMAKE_BINARY_DIR}/fixtures/versions)
 set(version_fixture_names)
 
-set(version_fixture_template [==[
-1 VERSIONINFO
-FILEVERSION 9,9,9,9
-PRODUCTVERSION 9,9,9,9
-FILEOS 0x4
-FILETYPE 0x2
-BEGIN
-  BLOCK "StringFileInfo"
-  BEGIN
-    BLOCK "040904B0"
-    BEGIN
-      VALUE "CompanyName", "Vorlex"
-      VALUE "FileVersion", "@file_version@"
-      VALUE "ProductVersion", "9.9.9.9"
-    END
-  END
-  BLOCK "VarFileInfo"
-  BEGIN
-    VALUE "Translation", 0x409, 1200
-  END
-END
-]==])
+include(${PROJECT_SOURCE_DIR}/cmake/VersionResource.cmake)
+
+# A module's version resource with the FileVersion string given.
+function(fixture_version_text out file_version)
+  version_resource_text(text FILE_VERSION "${file_version}" NUMERIC 9,9,9,9 FILETYPE 0x2
+                        ${ARGN} STRINGS CompanyName Vorlex ProductVersion 9.9.9.9)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
 
 # version_fixture(NAME RC_TEXT): one module from the given resource script.
 function(version_fixture name rc_text)
@@ -39,13 +25,13 @@ function(version_fixture name rc_text)
   set(version_fixture_names ${version_fixture_names} ${name} PARENT_SCOPE)
 endfunction()
 
-set(file_version "2, 5, 0, 11")
-version_fixture(comma "${version_fixture_template}")
-set(file_version "2.5.0.11")
-version_fixture(dotted "${version_fixture_template}")
+fixture_version_text(text "2, 5, 0, 11")
+version_fixture(comma "${text}")
+fixture_version_text(text "2.5.0.11")
+version_fixture(dotted "${text}")
 # 70000 in the third place spills into the second part.
-set(file_version "1.2.70000.4")
-version_fixture(spill "${version_fixture_template}")
+fixture_version_text(text "1.2.70000.4")
+version_fixture(spill "${text}")
 # Resources, but none of them a version.
 version_fixture(noversion [==[
 STRINGTABLE
@@ -55,11 +41,9 @@ END
 ]==])
 # Two version resources: named entries come first in the directory, so the named one
 # is the first one enumerated.
-set(file_version "7.7.7.7")
-string(CONFIGURE "${version_fixture_template}" named_first @ONLY)
-string(REPLACE "1 VERSIONINFO" "ALTVER VERSIONINFO" named_first "${named_first}")
-set(file_version "1.0.0.1")
-version_fixture(twoversions "${named_first}${version_fixture_template}")
+fixture_version_text(named_first "7.7.7.7" NAME ALTVER)
+fixture_version_text(numbered "1.0.0.1")
+version_fixture(twoversions "${named_first}${numbered}")
 
 set(version_fixture_outputs)
 foreach(arch i686 x86_64)

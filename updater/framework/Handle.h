@@ -1,101 +1,174 @@
-// Owners for Win32 handles: non-copyable, movable, closed in the destructor.
+// Owners for Win32 handles and memory: one template, non-copyable, movable, the
+// resource released in the destructor. Each kind of handle is a traits type that
+// says what "none" is and how it is released.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
 
 #include <utility>
 
-// Owns a kernel handle (file, event, thread). Both NULL and INVALID_HANDLE_VALUE
-// mean "none", since CreateFile and CreateEvent disagree on which one fails.
-class UniqueHandle {
+namespace ownership {
+
+// The owner. Traits provide:
+//   using Type = ...;                      the handle type
+//   static Type None();                    the value that owns nothing
+//   static bool Valid(Type value);         whether a value owns something
+//   static void Release(Type value);       gives a valid value back
+template <typename Traits>
+class UniqueOwner {
 public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueHandle() { Close(); }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Detach()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) Attach(other.Detach());
+  using Type = typename Traits::Type;
+
+  UniqueOwner() = default;
+  explicit UniqueOwner(Type value) : value_(value) {}
+  ~UniqueOwner() { Reset(); }
+  UniqueOwner(const UniqueOwner&) = delete;
+  UniqueOwner& operator=(const UniqueOwner&) = delete;
+  UniqueOwner(UniqueOwner&& other) noexcept : value_(other.Detach()) {}
+  UniqueOwner& operator=(UniqueOwner&& other) noexcept {
+    if (this != &other) Reset(other.Detach());
     return *this;
   }
 
-  bool IsValid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  void Attach(HANDLE handle) {
-    Close();
-    handle_ = handle;
-  }
-  HANDLE Detach() { return std::exchange(handle_, nullptr); }
-  void Close() {
-    if (IsValid()) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
+  Type Get() const { return value_; }
+  bool IsValid() const { return Traits::Valid(value_); }
+  explicit operator bool() const { return IsValid(); }
 
-private:
-  HANDLE handle_ = nullptr;
-};
-
-// Owns a module from LoadLibrary(Ex)A.
-class UniqueModule {
-public:
-  UniqueModule() = default;
-  explicit UniqueModule(HMODULE module) : module_(module) {}
-  ~UniqueModule() { Free(); }
-  UniqueModule(const UniqueModule&) = delete;
-  UniqueModule& operator=(const UniqueModule&) = delete;
-
-  HMODULE Get() const { return module_; }
-  explicit operator bool() const { return module_ != nullptr; }
-  void Attach(HMODULE module) {
-    Free();
-    module_ = module;
+  // Releases what is owned and takes the new value.
+  void Reset(Type value = Traits::None()) {
+    const Type old = std::exchange(value_, value);
+    if (Traits::Valid(old)) Traits::Release(old);
   }
-  void Free() {
-    if (module_) FreeLibrary(module_);
-    module_ = nullptr;
+  void Attach(Type value) { Reset(value); }
+  Type Detach() { return std::exchange(value_, Traits::None()); }
+  // The spellings of the Win32 calls behind them.
+  void Close() { Reset(); }
+  void Free() { Reset(); }
+  // For calls that hand a new handle out through a pointer; releases the old one.
+  Type* Receive() {
+    Reset();
+    return &value_;
   }
 
 private:
-  HMODULE module_ = nullptr;
+  Type value_ = Traits::None();
 };
 
-// Owns a search handle from FindFirstFileA.
-class UniqueFindHandle {
-public:
-  explicit UniqueFindHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueFindHandle() {
-    if (IsValid()) FindClose(handle_);
-  }
-  UniqueFindHandle(const UniqueFindHandle&) = delete;
-  UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
-
-  bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
-private:
-  HANDLE handle_;
+// Kernel handles: both NULL and INVALID_HANDLE_VALUE mean "none", since CreateFile
+// and CreateEvent disagree on which one fails.
+struct KernelHandleTraits {
+  using Type = HANDLE;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr && value != INVALID_HANDLE_VALUE; }
+  static void Release(Type value) { CloseHandle(value); }
 };
 
-// Owns a GDI object (font, brush, pen, bitmap).
+struct ModuleTraits {
+  using Type = HMODULE;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { FreeLibrary(value); }
+};
+
+struct FindTraits {
+  using Type = HANDLE;
+  static Type None() { return INVALID_HANDLE_VALUE; }
+  static bool Valid(Type value) { return value != INVALID_HANDLE_VALUE && value != nullptr; }
+  static void Release(Type value) { FindClose(value); }
+};
+
 template <typename T>
-class UniqueGdiObject {
-public:
-  UniqueGdiObject() = default;
-  explicit UniqueGdiObject(T object) : object_(object) {}
-  ~UniqueGdiObject() { Reset(); }
-  UniqueGdiObject(const UniqueGdiObject&) = delete;
-  UniqueGdiObject& operator=(const UniqueGdiObject&) = delete;
+struct GdiObjectTraits {
+  using Type = T;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { DeleteObject(value); }
+};
 
-  T Get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  void Reset(T object = nullptr) {
-    if (object_) DeleteObject(object_);
-    object_ = object;
+// A device context of our own (CreateCompatibleDC, CreateDC).
+struct CreatedDcTraits {
+  using Type = HDC;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { DeleteDC(value); }
+};
+
+struct ImageListTraits {
+  using Type = HIMAGELIST;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { ImageList_Destroy(value); }
+};
+
+// An icon we created (CreateIconIndirect, CopyIcon, LoadImage without LR_SHARED).
+// Shared icons from LoadIcon must never be owned.
+struct IconTraits {
+  using Type = HICON;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { DestroyIcon(value); }
+};
+
+struct CoTaskMemoryTraits {
+  using Type = void*;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { CoTaskMemFree(value); }
+};
+
+// Memory from HeapAlloc on the process heap.
+struct ProcessHeapMemoryTraits {
+  using Type = void*;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { HeapFree(GetProcessHeap(), 0, value); }
+};
+
+struct LocalMemoryTraits {
+  using Type = HLOCAL;
+  static Type None() { return nullptr; }
+  static bool Valid(Type value) { return value != nullptr; }
+  static void Release(Type value) { LocalFree(value); }
+};
+
+}  // namespace ownership
+
+using UniqueHandle = ownership::UniqueOwner<ownership::KernelHandleTraits>;
+using UniqueModule = ownership::UniqueOwner<ownership::ModuleTraits>;
+using UniqueFindHandle = ownership::UniqueOwner<ownership::FindTraits>;
+template <typename T>
+using UniqueGdiObject = ownership::UniqueOwner<ownership::GdiObjectTraits<T>>;
+using UniqueCreatedDC = ownership::UniqueOwner<ownership::CreatedDcTraits>;
+using UniqueImageList = ownership::UniqueOwner<ownership::ImageListTraits>;
+using UniqueIcon = ownership::UniqueOwner<ownership::IconTraits>;
+using UniqueCoTaskMemory = ownership::UniqueOwner<ownership::CoTaskMemoryTraits>;
+using UniqueHeapMemory = ownership::UniqueOwner<ownership::ProcessHeapMemoryTraits>;
+using UniqueLocalMemory = ownership::UniqueOwner<ownership::LocalMemoryTraits>;
+
+// A memory device context compatible with a reference one (nullptr: the screen).
+class UniqueMemoryDC : public UniqueCreatedDC {
+public:
+  explicit UniqueMemoryDC(HDC reference) : UniqueCreatedDC(CreateCompatibleDC(reference)) {}
+};
+
+// A window's device context from GetDC, given back with ReleaseDC.
+class UniqueWindowDC {
+public:
+  explicit UniqueWindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~UniqueWindowDC() {
+    if (dc_) ReleaseDC(window_, dc_);
   }
+  UniqueWindowDC(const UniqueWindowDC&) = delete;
+  UniqueWindowDC& operator=(const UniqueWindowDC&) = delete;
+
+  HDC Get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
 
 private:
-  T object_ = nullptr;
+  HWND window_;
+  HDC dc_;
 };
 
 // Selects an object into a device context and puts the previous one back.
@@ -111,20 +184,4 @@ public:
 private:
   HDC dc_;
   HGDIOBJ previous_;
-};
-
-// Owns a memory device context from CreateCompatibleDC.
-class UniqueMemoryDC {
-public:
-  explicit UniqueMemoryDC(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
-  ~UniqueMemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  UniqueMemoryDC(const UniqueMemoryDC&) = delete;
-  UniqueMemoryDC& operator=(const UniqueMemoryDC&) = delete;
-
-  HDC Get() const { return dc_; }
-
-private:
-  HDC dc_;
 };

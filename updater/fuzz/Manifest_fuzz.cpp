@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/Manifest.h"
+#include "engine/Places.h"
+#include "installer/InstallTarget.h"
 
 namespace {
 
@@ -30,6 +32,20 @@ bool StaysInside(const char* value) {
       if (*p == '\0') return true;
       segment = p + 1;
     }
+  }
+}
+
+// The oracle of the one name rule: whatever the check accepts, the installer accepts
+// once it is staged, so an offered update can always be installed.
+void InstallerAccepts(const char* value, const ManifestPlaces& places) {
+  const std::string folder = "C:\\" + std::string(places.programFolderLength - 3, 'P');
+  const std::string staging = folder + "\\dvd";
+  char staged[kPathSize];
+  char destination[kPathSize];
+  if (!StagedPathOf(folder.c_str(), "dvd", value, staged, sizeof staged) ||
+      !SafeInstallDestinationOf(folder.c_str(), staging.c_str(), staged, destination,
+                                sizeof destination)) {
+    std::abort();
   }
 }
 
@@ -58,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (hasFile != (items[i].file[0] != '\0')) std::abort();
     if (IsAcceptedFileValue(items[i].file, places)) {
       if (!IsSafeFileValue(items[i].file) || !StaysInside(items[i].file)) std::abort();
+      InstallerAccepts(items[i].file, places);
       kept.push_back(&items[i]);
     }
   }

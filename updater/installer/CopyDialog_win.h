@@ -1,47 +1,36 @@
-// The copying window of install mode (dialog 103): lists the staged files, makes
-// sure every destination can be written, copies the files over the installation
-// on a worker thread while a progress bar follows, and cleans the staging folder
-// up. Ends with IDOK when the editor is to be started, IDCANCEL when not.
+// The copying window of install mode (dialog 103): shows the steps of StagedInstall.
+// It checks the stage against the completion marker's record and that every
+// destination can be written, copies the files over the installation on a worker
+// thread while a progress bar follows, and cleans the staging folder up. A stage
+// that can never be installed is discarded with a message. Ends with IDOK when the
+// editor is to be started, IDCANCEL when not.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
-#include "engine/Places.h"
 #include "framework/Dialog.h"
-#include "framework/Handle.h"
+#include "installer/StagedInstall_win.h"
 
 class CopyDialog : public Dialog {
 public:
   static constexpr int kFinishCommand = 201;
   static constexpr UINT_PTR kProgressTimer = 1502;
   static constexpr UINT kProgressIntervalMs = 100;
-  static constexpr DWORD kPieceSize = 4096;
+  static constexpr DWORD kPieceSize = StagedInstall::kPieceSize;
 
   CopyDialog() = default;
   ~CopyDialog() override = default;
 
-  // The steps of the window, open to tests; the window runs them in this order.
-  //
-  // Adds the files below a folder (recursively) to the list and their sizes to the
-  // total, skipping names that begin with '.' and the completion marker.
-  void Enumerate(const char* folder);
-  // True when every listed destination lies inside the installation and can be
-  // written; a locked one is waited for about five seconds.
-  bool PreFlight() const;
-  // Copies the next piece of at most kPieceSize bytes; false when the copy is over,
-  // because every file is done or because one could not be copied.
-  bool CopyStep();
-
-  int32_t FileCount() const { return static_cast<int32_t>(files_.size()); }
-  // The full path of a listed file; "" for an index outside the list.
-  const char* StagedFileAt(int32_t index) const {
-    return index >= 0 && index < FileCount() ? files_[static_cast<size_t>(index)].path : "";
-  }
-  int32_t Total() const { return total_; }
-  int32_t Copied() const { return copied_.load(); }
-  int32_t Index() const { return index_.load(); }
+  // The steps of the window (see StagedInstall), open to tests.
+  void Enumerate(const char* folder) { install_.Enumerate(folder); }
+  bool PreFlight() const { return install_.PreFlight(); }
+  bool CopyStep() { return install_.CopyStep(); }
+  int32_t FileCount() const { return install_.FileCount(); }
+  const char* StagedFileAt(int32_t index) const { return install_.StagedFileAt(index); }
+  int32_t Total() const { return install_.Total(); }
+  int32_t Copied() const { return install_.Copied(); }
+  int32_t Index() const { return install_.Index(); }
 
 protected:
   bool OnInitDialog() override;
@@ -49,28 +38,13 @@ protected:
   bool OnTimer(UINT_PTR id) override;
 
 private:
-  struct StagedFile {
-    char path[kPathSize];
-  };
-
   static unsigned __stdcall CopyWorker(void* self);
   bool StartCopying();
   void Finish();
-  bool DestinationOf(const char* stagedPath, char* out, size_t size) const;
-  bool OpenPair(const char* stagedPath);
-  void ClosePair();
+  // Discards a stage that can never be installed and says so; the editor starts.
+  void DiscardWithMessage(const char* staging);
 
-  std::vector<StagedFile> files_;
-  // A staged path too long to list: the installation cannot be complete.
-  bool listIncomplete_ = false;
-  int32_t total_ = 0;
+  StagedInstall install_;
+  std::vector<StagedFileRecord> record_;
   bool copying_ = false;
-
-  // Written by the worker only once it runs; the window reads them.
-  std::atomic<int32_t> index_{0};
-  std::atomic<int32_t> copied_{0};
-  // The worker's alone.
-  UniqueHandle source_;
-  UniqueHandle target_;
-  char buffer_[kPieceSize];
 };

@@ -5,27 +5,6 @@
 #include "engine/Places.h"
 #include "engine/SafePath.h"
 
-namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char* a, size_t aLength, const char* b) {
-  if (std::strlen(b) != aLength) return false;
-  for (size_t i = 0; i < aLength; ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix) {
-    if (*text == '\0' || LowerAscii(*text) != LowerAscii(*prefix)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool IsSafeRelativeName(const char* relative) { return IsSafeRelativePath(relative, "\\"); }
 
 bool SafeInstallDestinationOf(const char* programFolder, const char* stagingFolder,
@@ -46,7 +25,7 @@ bool SafeInstallDestinationOf(const char* programFolder, const char* stagingFold
   char stagingPrefix[kPathSize];
   if (!CopyText(stagingPrefix, sizeof stagingPrefix, stagingFolder) ||
       !AppendText(stagingPrefix, sizeof stagingPrefix, "\\") ||
-      StartsWithIgnoringCase(out, stagingPrefix)) {
+      StartsWithIgnoringAsciiCase(out, stagingPrefix)) {
     out[0] = '\0';
     return false;
   }
@@ -56,9 +35,9 @@ bool SafeInstallDestinationOf(const char* programFolder, const char* stagingFold
 bool IsPatchlingProgram(const char* path) {
   const char* slash = std::strrchr(path, '\\');
   const char* name = slash ? slash + 1 : path;
-  return EqualIgnoringCase(name, std::strlen(name), "Patchling.exe");
+  return EqualsIgnoringAsciiCase(name, std::strlen(name), "Patchling.exe");
 }
 
 bool IsCompletionMarkerName(const char* name) {
-  return EqualIgnoringCase(name, std::strlen(name), "@update@.log");
+  return EqualsIgnoringAsciiCase(name, std::strlen(name), "@update@.log");
 }

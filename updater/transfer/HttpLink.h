@@ -26,6 +26,9 @@ class HttpLink {
   static constexpr size_t kReadAheadSize = 256 * 1024;
   // The socket is non-blocking; waits for it look at the interrupt flag this often.
   static constexpr unsigned kPollMs = 20;
+  // A server that sends nothing for this long has stalled: the transfer fails as if
+  // the network had, instead of waiting for ever.
+  static constexpr unsigned kStallTimeoutMs = 60000;
 
   HttpLink();
   ~HttpLink();  // closes the socket; not deleted through a base pointer
@@ -62,6 +65,8 @@ class HttpLink {
   // ResetInterrupt. Only a flag is set; the socket stays the owning thread's.
   void Interrupt();
   void ResetInterrupt();
+  // For tests: a shorter stall time-out than kStallTimeoutMs.
+  void SetStallTimeoutForTesting(unsigned milliseconds) { stallTimeoutMs_ = milliseconds; }
   bool Interrupted() const { return interrupted_.load(); }
 
   bool SocketsReady() const { return socketsReady_; }
@@ -85,11 +90,13 @@ class HttpLink {
 
  protected:
   // Reads one chunk: up to kChunkSize bytes from the read-ahead, refilled by one recv
-  // whenever it runs dry, appended to the response. False when the response would
+  // whenever it runs dry, appended to the response; a shorter chunk when the server
+  // has nothing more for the moment. False when the response would
   // pass the limit. chunkLength is 0 once the connection has ended.
   bool ReadChunk(unsigned char* readAhead, size_t& chunkLength);
   // Waits until the socket can be written (or its connect failed) or read; false when
-  // interrupted or when select fails.
+  // interrupted, when select fails, or when nothing happened for the stall time-out
+  // (then stalled_ is set).
   bool WaitForSocket(bool forWriting);
   bool SendRequest(const char* request, size_t length);
   const unsigned char* FinishResponse(std::atomic<int32_t>& counter, int32_t& bodyLength,
@@ -104,6 +111,8 @@ class HttpLink {
   // under another thread's feet.
   uintptr_t socket_ = kNoSocket;
   std::atomic<bool> interrupted_{false};
+  unsigned stallTimeoutMs_ = kStallTimeoutMs;
+  bool stalled_ = false;
 
   HttpAddress address_{};
   bool connected_ = false;

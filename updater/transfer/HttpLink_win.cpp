@@ -77,21 +77,28 @@ void HttpLink::SetResponseLimit(uint32_t limit, uint32_t expectedSize) {
 bool HttpLink::Connect(const char* address) {
   if (!socketsReady_ || address == nullptr || address[0] == '\0') return false;
   CloseLink();
+  stalled_ = false;
   if (interrupted_.load()) return false;
 
   HttpAddress parsed;
   if (!ParseHttpAddress(address, parsed)) return false;
 
-  const hostent* host = gethostbyname(parsed.host);
-  if (host == nullptr || host->h_addrtype != AF_INET || host->h_length != 4 ||
-      host->h_addr_list == nullptr || host->h_addr_list[0] == nullptr) {
-    return false;
-  }
   sockaddr_in target;
   memset(&target, 0, sizeof(target));
   target.sin_family = AF_INET;
   target.sin_port = htons(parsed.port);
-  memcpy(&target.sin_addr, host->h_addr_list[0], 4);
+  // A dotted number needs no resolver.
+  const unsigned long numeric = inet_addr(parsed.host);
+  if (numeric != INADDR_NONE) {
+    target.sin_addr.s_addr = numeric;
+  } else {
+    const hostent* host = gethostbyname(parsed.host);
+    if (host == nullptr || host->h_addrtype != AF_INET || host->h_length != 4 ||
+        host->h_addr_list == nullptr || host->h_addr_list[0] == nullptr) {
+      return false;
+    }
+    memcpy(&target.sin_addr, host->h_addr_list[0], 4);
+  }
 
   const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) return false;
@@ -118,7 +125,13 @@ bool HttpLink::Connect(const char* address) {
 
 bool HttpLink::WaitForSocket(bool forWriting) {
   const SOCKET s = AsSocket(socket_);
+  const DWORD start = GetTickCount();
+  unsigned polls = 0;
   while (!interrupted_.load()) {
+    if (GetTickCount() - start >= stallTimeoutMs_) {
+      stalled_ = true;
+      return false;
+    }
     fd_set ready;
     fd_set failed;
     FD_ZERO(&ready);
@@ -132,6 +145,13 @@ bool HttpLink::WaitForSocket(bool forWriting) {
                              &failed, &wait);
     if (count == SOCKET_ERROR) return false;
     if (count > 0) return true;
+    // Under Wine the end of a connect to the loopback can go unreported by select;
+    // a socket that has a peer is connected whatever select says.
+    if (forWriting && ++polls % 10 == 0) {
+      sockaddr_in peer;
+      int peerSize = sizeof(peer);
+      if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) return true;
+    }
   }
   return false;
 }
@@ -157,6 +177,9 @@ bool HttpLink::ReadChunk(unsigned char* readAhead, size_t& chunkLength) {
       const int got = recv(AsSocket(socket_), reinterpret_cast<char*>(readAhead),
                            static_cast<int>(kReadAheadSize), 0);
       if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
+        // Hand on what arrived rather than wait for a whole chunk: a body trickled
+        // a byte at a time still moves the counter, and a stop is seen between bytes.
+        if (chunkLength > 0) break;
         if (WaitForSocket(false)) continue;
         streamEnded_ = true;  // interrupted
         break;
@@ -208,6 +231,7 @@ const unsigned char* HttpLink::Get(std::atomic<int32_t>& counter, int32_t& bodyL
     aheadStart_ = 0;
     aheadEnd_ = 0;
     streamEnded_ = false;
+    stalled_ = false;
 
     while (control.load() != kControlStop) {
       size_t chunkLength = 0;
@@ -229,13 +253,17 @@ const unsigned char* HttpLink::Get(std::atomic<int32_t>& counter, int32_t& bodyL
 const unsigned char* HttpLink::FinishResponse(std::atomic<int32_t>& counter, int32_t& bodyLength,
                                               bool stopped) {
   // An interrupted read looks like a close; it must not pass for a whole response.
-  if (interrupted_.load()) return nullptr;
+  if (interrupted_.load() || stalled_) return nullptr;
 
   const size_t rawLength = response_.size();
   response_.push_back(0);
   response_.push_back(0);
   size_t headerLength = 0;
   if (!FindHeaderEnd(response_.data(), rawLength, headerLength)) return nullptr;
+  // Bytes the client did not ask for in a form it cannot read are no file.
+  if (headerLength > kMaxHeaderLength || HasContentEncoding(response_.data(), headerLength)) {
+    return nullptr;
+  }
 
   if (IsChunkedTransfer(response_.data(), headerLength)) {
     const size_t framedLength = rawLength - headerLength;
@@ -254,6 +282,24 @@ const unsigned char* HttpLink::FinishResponse(std::atomic<int32_t>& counter, int
     response_.resize(headerLength + decodedLength);
     response_.push_back(0);
     response_.push_back(0);
+  } else {
+    uint64_t declared = 0;
+    const LengthHeader lengthHeader = FindContentLength(response_.data(), headerLength, declared);
+    if (lengthHeader == LengthHeader::kInvalid) return nullptr;
+    const size_t arrived = rawLength - headerLength;
+    if (lengthHeader == LengthHeader::kFound && arrived < declared && !stopped) {
+      // A connection that ended early: a cut manifest would offer some files, or none.
+      return nullptr;
+    }
+    if (lengthHeader == LengthHeader::kFound && arrived > declared) {
+      // What follows the declared body belongs to no body.
+      const int32_t extra = static_cast<int32_t>(arrived - declared);
+      bodyLength -= extra;
+      counter.fetch_sub(extra);
+      response_.resize(headerLength + static_cast<size_t>(declared));
+      response_.push_back(0);
+      response_.push_back(0);
+    }
   }
 
   bodyLength -= static_cast<int32_t>(headerLength);

@@ -130,6 +130,14 @@ bool ComposeHostHeader(const HttpAddress& address, char* out, size_t outSize) {
   return text.Finish();
 }
 
+// Characters a request path may carry as they are (RFC 3986 "pchar" and "/").
+// Everything else, "%" included, is percent-encoded: stored paths are plain names,
+// never already encoded, and a name may hold "%", "#", "\\" or bytes above 127.
+static bool IsPathCharacter(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && strchr("-._~!$&'()*+,;=:@/", c) != nullptr;
+}
+
 bool ComposeRequestPath(const char* storedPath, char* out, size_t outSize) {
   if (outSize == 0) return false;
   out[0] = '\0';
@@ -137,11 +145,13 @@ bool ComposeRequestPath(const char* storedPath, char* out, size_t outSize) {
 
   char current[kComposedPathSize];
   char next[kComposedPathSize];
-  if (!ReplaceAll(storedPath, " ", "%20", current, sizeof(current))) return false;
+  BoundedText copy(current, sizeof(current));
+  copy.Append(storedPath);
+  if (!copy.Finish()) return false;
 
   // The server keeps these files packed under the name with ".zip" appended. Only what
-  // the stored path contains is rewritten; blanks never take part in these names, so
-  // testing the stored path and rewriting the composed one agree.
+  // the stored path contains is rewritten; none of these characters is encoded, so
+  // rewriting before encoding gives the same names as after.
   static const char* const kPacked[][2] = {
       {".dll", ".dll.zip"}, {".exe", ".exe.zip"}, {".ini", ".ini.zip"}, {".vfp", ".vfp.zip"}};
   for (const auto& pair : kPacked) {
@@ -150,8 +160,17 @@ bool ComposeRequestPath(const char* storedPath, char* out, size_t outSize) {
     memcpy(current, next, strlen(next) + 1);
   }
 
+  static const char kHex[] = "0123456789ABCDEF";
   BoundedText result(out, outSize);
-  result.Append(current);
+  for (const char* p = current; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (IsPathCharacter(c)) {
+      result.Append(p, 1);
+    } else {
+      const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+      result.Append(escaped, 3);
+    }
+  }
   return result.Finish();
 }
 

@@ -59,7 +59,85 @@ LineEnd ExpectCrLf(const unsigned char* body, size_t length, size_t at) {
   return body[at + 1] == '\n' ? LineEnd::kFound : LineEnd::kWrong;
 }
 
+// Calls take(value, valueLength) for every header named `lowerName` (folded
+// continuation lines are joined to their header's value as separate calls).
+template <typename Take>
+void ForEachHeaderValue(const unsigned char* headers, size_t headerLength, const char* lowerName, Take take) {
+  bool inHeader = false;
+  size_t lineStart = 0;
+  bool statusLine = true;
+  while (lineStart < headerLength) {
+    size_t lineEnd = lineStart;
+    while (lineEnd < headerLength && headers[lineEnd] != '\n') ++lineEnd;
+    const size_t next = lineEnd + 1;
+    if (lineEnd > lineStart && headers[lineEnd - 1] == '\r') --lineEnd;
+    const unsigned char* line = headers + lineStart;
+    const size_t lineLength = lineEnd - lineStart;
+    lineStart = next;
+    if (statusLine) {
+      statusLine = false;
+      continue;
+    }
+    if (lineLength == 0) break;
+    if (IsBlank(line[0])) {
+      if (inHeader) take(line, lineLength);
+      continue;
+    }
+    const void* colon = memchr(line, ':', lineLength);
+    if (colon == nullptr) {
+      inHeader = false;
+      continue;
+    }
+    const size_t nameLength = static_cast<size_t>(static_cast<const unsigned char*>(colon) - line);
+    inHeader = EqualsNoCase(line, nameLength, lowerName);
+    if (inHeader) take(line + nameLength + 1, lineLength - nameLength - 1);
+  }
+}
+
+void TrimBlanks(const unsigned char*& text, size_t& length) {
+  while (length > 0 && IsBlank(text[0])) {
+    ++text;
+    --length;
+  }
+  while (length > 0 && IsBlank(text[length - 1])) --length;
+}
+
 }  // namespace
+
+LengthHeader FindContentLength(const unsigned char* headers, size_t headerLength, uint64_t& length) {
+  length = 0;
+  if (headers == nullptr) return LengthHeader::kNone;
+  bool found = false;
+  bool valid = true;
+  uint64_t value = 0;
+  ForEachHeaderValue(headers, headerLength, "content-length", [&](const unsigned char* text, size_t size) {
+    TrimBlanks(text, size);
+    if (size == 0 && found) return;  // an empty continuation line
+    uint64_t read = 0;
+    if (size == 0 || size > 18) valid = false;
+    for (size_t i = 0; i < size && valid; ++i) {
+      if (text[i] < '0' || text[i] > '9') valid = false;
+      read = read * 10 + (text[i] - '0');
+    }
+    if (found && read != value) valid = false;
+    found = true;
+    value = read;
+  });
+  if (!found) return LengthHeader::kNone;
+  if (!valid) return LengthHeader::kInvalid;
+  length = value;
+  return LengthHeader::kFound;
+}
+
+bool HasContentEncoding(const unsigned char* headers, size_t headerLength) {
+  if (headers == nullptr) return false;
+  bool encoded = false;
+  ForEachHeaderValue(headers, headerLength, "content-encoding", [&](const unsigned char* text, size_t size) {
+    TrimBlanks(text, size);
+    if (size > 0 && !EqualsNoCase(text, size, "identity")) encoded = true;
+  });
+  return encoded;
+}
 
 bool FindHeaderEnd(const unsigned char* data, size_t length, size_t& headerLength) {
   headerLength = 0;
@@ -78,40 +156,11 @@ bool IsChunkedTransfer(const unsigned char* headers, size_t headerLength) {
   if (headers == nullptr) return false;
   const unsigned char* lastCoding = nullptr;
   size_t lastCodingLength = 0;
-  bool inTransferEncoding = false;
-
-  size_t lineStart = 0;
-  bool statusLine = true;
-  while (lineStart < headerLength) {
-    size_t lineEnd = lineStart;
-    while (lineEnd < headerLength && headers[lineEnd] != '\n') ++lineEnd;
-    const size_t next = lineEnd + 1;
-    if (lineEnd > lineStart && headers[lineEnd - 1] == '\r') --lineEnd;
-    const unsigned char* line = headers + lineStart;
-    const size_t lineLength = lineEnd - lineStart;
-    lineStart = next;
-
-    if (statusLine) {
-      statusLine = false;
-      continue;
-    }
-    if (lineLength == 0) break;  // the empty line that ends the headers
-    if (IsBlank(line[0])) {
-      // A folded continuation line still belongs to the header above it.
-      if (inTransferEncoding) TakeCodings(line, lineLength, lastCoding, lastCodingLength);
-      continue;
-    }
-    const void* colon = memchr(line, ':', lineLength);
-    if (colon == nullptr) {
-      inTransferEncoding = false;
-      continue;
-    }
-    const size_t nameLength = static_cast<size_t>(static_cast<const unsigned char*>(colon) - line);
-    inTransferEncoding = EqualsNoCase(line, nameLength, "transfer-encoding");
-    if (inTransferEncoding) {
-      TakeCodings(line + nameLength + 1, lineLength - nameLength - 1, lastCoding, lastCodingLength);
-    }
-  }
+  // Folded continuation lines still belong to the header above them.
+  ForEachHeaderValue(headers, headerLength, "transfer-encoding",
+                     [&](const unsigned char* value, size_t length) {
+                       TakeCodings(value, length, lastCoding, lastCodingLength);
+                     });
   return lastCoding != nullptr && EqualsNoCase(lastCoding, lastCodingLength, "chunked");
 }
 

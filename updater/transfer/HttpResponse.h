@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Finds the first "\r\n\r\n" in a raw response read as text from its start: the search
 // ends at the first zero byte, as a text search over the zero-terminated response
@@ -15,6 +16,24 @@ bool FindHeaderEnd(const unsigned char* data, size_t length, size_t& headerLengt
 // Transfer-Encoding whose last coding is "chunked". Names and codings are compared
 // without regard to case.
 bool IsChunkedTransfer(const unsigned char* headers, size_t headerLength);
+
+// The headers may take at most this much (status line and empty line included): a
+// longer block is no answer of a web server serving files.
+constexpr size_t kMaxHeaderLength = 64 * 1024;
+
+enum class LengthHeader {
+  kNone,     // no Content-Length
+  kFound,    // one value, or several equal ones: decimal digits with blanks around
+  kInvalid,  // anything else: the body's end cannot be known
+};
+
+// The Content-Length of the headers (as returned by FindHeaderEnd). A body that ends
+// before it is cut short; bytes after it belong to no body.
+LengthHeader FindContentLength(const unsigned char* headers, size_t headerLength, uint64_t& length);
+
+// True when the headers carry a Content-Encoding other than "identity": the client
+// never asks for one, so such a body is not the file's bytes.
+bool HasContentEncoding(const unsigned char* headers, size_t headerLength);
 
 enum class ChunkedResult {
   kComplete,   // the last chunk and the trailer section arrived

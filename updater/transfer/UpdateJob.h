@@ -66,8 +66,21 @@ public:
   // Entries must carry and match a SHA-256 digest (the manifest was signed).
   bool requireStrongDigests = false;
 
-  // Starts RunJob on a new thread; false when no thread could be started.
+  // Starts RunJob on a new thread; false when no thread could be started, or when
+  // the worker of an earlier run is still alive (see WorkerAlive): a run never
+  // starts under a worker that could still write into it.
   bool Start();
+  // Whether the thread of the last run has not ended yet, even if the window gave
+  // up on it (the worker field is then already cleared).
+  bool WorkerAlive() const;
+  // Resets the result and the counters for a new run; only once !WorkerAlive().
+  void BeginRun();
+  // Stops the run: sets the control word to stop and waits up to waitMs for the
+  // worker to end. A worker that ended in that time has written its own result
+  // (a run that completed before it saw the stop stays done); one that has not
+  // is given up on: the result becomes "stopped", its waits for the server are
+  // released and the worker field is cleared, while its thread is left to end.
+  void Abort(DWORD waitMs);
   bool WorkerRunning() const { return worker.load() != nullptr; }
   // A handle that stays valid until the job is destroyed: signalled when the worker
   // thread has ended (including after its handle field was cleared).

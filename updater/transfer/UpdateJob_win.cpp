@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Places_win.h"
+#include "installer/StageRecord.h"
 #include "transfer/Md5.h"
 #include "transfer/PackedFile.h"
 #include "transfer/Sha256.h"
@@ -25,12 +26,43 @@ void WaitWhileHeld(const std::atomic<int32_t>& control, DWORD periodMs) {
   while (control.load() == kControlHold) Sleep(periodMs);
 }
 
-bool WriteCompletionMarker() {
+// The marker records every staged file of the run with its size and digests: the
+// installer installs the stage only when it still matches exactly.
+bool WriteCompletionMarker(const UpdateJob& job) {
   char marker[kPathSize];
-  if (!GetCompletionMarkerPath(marker, sizeof marker) || !MakeParentFolders(marker)) return false;
+  char staging[kPathSize];
+  if (!GetCompletionMarkerPath(marker, sizeof marker) || !MakeParentFolders(marker) ||
+      !GetStagingFolder(staging, sizeof staging)) {
+    return false;
+  }
+  const size_t stagingLength = std::strlen(staging);
+  std::vector<StagedFileRecord> files;
+  for (const auto& entry : job.entries) {
+    if (!entry->HasDigest()) continue;
+    char staged[kPathSize];
+    if (!StagedPathFor(entry->address, staged, sizeof staged) ||
+        std::strncmp(staged, staging, stagingLength) != 0 || staged[stagingLength] != '\\') {
+      return false;
+    }
+    StagedFileRecord file;
+    file.name = staged + stagingLength + 1;
+    file.size = entry->size;
+    file.md5 = entry->digest;
+    file.sha256 = entry->sha256;
+    files.push_back(file);
+  }
+  const std::string record = FormatStageRecord(files);
+  if (record.empty()) return false;
   UniqueHandle file(CreateFileA(marker, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.IsValid();
+  if (!file.IsValid()) return false;
+  DWORD written = 0;
+  const bool complete = WriteFile(file.Get(), record.data(), static_cast<DWORD>(record.size()), &written,
+                                  nullptr) &&
+                        written == record.size();
+  file.Close();
+  if (!complete) DeleteFileA(marker);
+  return complete;
 }
 
 // Frees what an entry no longer needs once its file is staged: the body has been
@@ -41,7 +73,14 @@ void ReleaseBody(UpdateEntry& entry) {
 }
 
 unsigned __stdcall WorkerThread(void* parameter) {
-  RunJob(*static_cast<UpdateJob*>(parameter));
+  UpdateJob& job = *static_cast<UpdateJob*>(parameter);
+  // Nothing thrown may end the process from here: a run that throws has failed.
+  try {
+    RunJob(job);
+  } catch (...) {
+    job.Fail(kResultFailed);
+    job.ReleaseWorker();
+  }
   return 0;
 }
 
@@ -65,13 +104,33 @@ UpdateEntry& UpdateJob::AddEntry(const char* address) {
   return entry;
 }
 
-bool UpdateJob::Start() {
-  // A job runs one worker at a time; an earlier thread has ended before a new run
-  // starts (the window only starts a run when none is in progress).
-  if (thread_.IsValid()) {
-    WaitForSingleObject(thread_.Get(), INFINITE);
-    thread_.Close();
+bool UpdateJob::WorkerAlive() const {
+  return thread_.IsValid() && WaitForSingleObject(thread_.Get(), 0) == WAIT_TIMEOUT;
+}
+
+void UpdateJob::BeginRun() {
+  result.store(kResultDone);
+  doneBytes.store(0);
+  skippedBytes.store(0);
+}
+
+void UpdateJob::Abort(DWORD waitMs) {
+  control.store(kControlStop);
+  if (thread_.IsValid()) WaitForSingleObject(thread_.Get(), waitMs);
+  if (WorkerRunning()) {
+    // A worker still waiting for a silent server is released; the job, when
+    // destroyed, waits for it to leave.
+    Fail(kResultStopped);
+    InterruptTransfers();
+    ReleaseWorker();
   }
+}
+
+bool UpdateJob::Start() {
+  // A job runs one worker at a time: a late worker of an earlier run must have
+  // ended before a new run starts, so that it can never write into the new one.
+  if (WorkerAlive()) return false;
+  thread_.Close();
   for (auto& entry : entries) entry->ResetInterrupt();
   control.store(kControlRun);
 
@@ -198,8 +257,14 @@ bool DownloadEntry(UpdateJob& job, UpdateEntry& entry) {
     job.Fail(kResultStopped);
     return false;
   }
-  if (Fetch(entry, job.doneBytes, job.control)) return true;
-  job.Fail(job.control.load() == kControlStop ? kResultStopped : kResultFailed);
+  const bool fetched = Fetch(entry, job.doneBytes, job.control);
+  // A stop during the transfer hands back what arrived: never a whole file.
+  if (job.control.load() == kControlStop) {
+    job.Fail(kResultStopped);
+    return false;
+  }
+  if (fetched) return true;
+  job.Fail(kResultFailed);
   return false;
 }
 
@@ -235,7 +300,7 @@ void RunJob(UpdateJob& job) {
   }
 
   // Without the marker nothing would ever be installed: that is no success.
-  if (job.result.load() == kResultDone && job.totalBytes.load() > 0 && !WriteCompletionMarker()) {
+  if (job.result.load() == kResultDone && job.totalBytes.load() > 0 && !WriteCompletionMarker(job)) {
     job.Fail(kResultCannotSave);
   }
   job.ReleaseWorker();

@@ -37,7 +37,7 @@ bool OpenNotifiedLink(HWND textBox, const ENLINK& link) {
   if (range.chrg.cpMax <= range.chrg.cpMin) return false;
   SendMessageA(textBox, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
   address[sizeof address - 1] = '\0';
-  if (address[0] == '\0') return false;
+  if (!IsWebLink(address)) return false;
   g_shellExecute(GetParent(textBox), "open", address, nullptr, nullptr, SW_SHOWDEFAULT);
   return true;
 }

@@ -20,5 +20,6 @@ void ShowHelpTopic(HWND owner);
 
 // Acts on a link notification of the text box: only the release of the left button
 // opens the link, so a click opens it once. The link's text is read into a 256-byte
-// buffer, cut to what fits. True when the link was opened.
+// buffer, cut to what fits; only http: and https: links are opened (IsWebLink), any
+// other does nothing. True when the link was opened.
 bool OpenNotifiedLink(HWND textBox, const ENLINK& link);

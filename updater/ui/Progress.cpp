@@ -199,3 +199,17 @@ long LinkRangeEnd(long cpMin, long cpMax, size_t bufferSize, int maxBytesPerChar
   }
   return cpMax < cpMin ? cpMin : cpMax;
 }
+
+bool IsWebLink(const char* address) {
+  if (!address) return false;
+  static const char* const kSchemes[] = {"http://", "https://"};
+  for (const char* scheme : kSchemes) {
+    size_t i = 0;
+    while (scheme[i] && address[i] &&
+           (address[i] == scheme[i] || (address[i] >= 'A' && address[i] <= 'Z' && address[i] + 32 == scheme[i]))) {
+      ++i;
+    }
+    if (scheme[i] == '\0' && address[i] != '\0') return true;
+  }
+  return false;
+}

@@ -88,3 +88,8 @@ int ParseFontHeight(const char* text, int fallback);
 // the end of the text") is cut the same way. Returns cpMin (nothing to read) for a
 // negative start or an end before the start.
 long LinkRangeEnd(long cpMin, long cpMax, size_t bufferSize, int maxBytesPerChar);
+
+// Whether a link of the release notes may be opened: only "http:" and "https:"
+// addresses (scheme in any case). A "file:" link to a share, or any other scheme,
+// would have the shell run whatever it names.
+bool IsWebLink(const char* address);

@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "transfer/UpdateJob.h"
 #include "ui/HelpAndLinks_win.h"
+#include "ui/WindowTitle_win.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool UpdateDialog::OnInitDialog() {
   icon_ = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PATCHLING));
   SendMessageA(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageA(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-  SetWindowTextA(Hwnd(), BuiltInTitle());
+  SetTitleFromCodePage(Hwnd(), BuiltInTitle(), kBuiltInTitleCodePage);
 
   CreateTextBox();
   SetItemText(IDC_HELPBUTTON, LoadText(IDS_HELP));
@@ -161,6 +162,11 @@ void UpdateDialog::LayOut() {
 bool UpdateDialog::OnCommand(int id, int code, HWND control) {
   switch (id) {
     case IDC_BUTTON1:
+      // The second click of a double click on Download would abort at once.
+      if (control && job_ && job_->WorkerRunning() &&
+          GetTickCount() - abortShownAt_ < GetDoubleClickTime()) {
+        return true;
+      }
       OnButton1();
       return true;
     case IDCANCEL:
@@ -175,6 +181,7 @@ bool UpdateDialog::OnCommand(int id, int code, HWND control) {
 }
 
 void UpdateDialog::OnButton1() {
+  if (waitingForWorker_) return;  // a run is about to start
   if (job_ && job_->WorkerRunning()) {
     AbortJob();  // the button reads "Abort" while a run is in progress
     return;
@@ -202,7 +209,7 @@ void UpdateDialog::OnButton1() {
         EnableItem(IDC_BUTTON1, true);
         SetButton1(LoadText(IDS_RETRY));
         SetProgressPosition(0);
-        job_.reset();
+        RetireJob();
       }
       if (quiet_) {
         DestroyNow();
@@ -211,6 +218,7 @@ void UpdateDialog::OnButton1() {
     }
   } else {
     SetButton1(LoadText(IDS_ABORT));
+    abortShownAt_ = GetTickCount();
     SetHint("");
     downloadFailed_ = false;
     if (DownloadUpdates()) {
@@ -224,13 +232,18 @@ void UpdateDialog::OnButton1() {
       downloadFailed_ = true;
     }
     SetButton1(LoadText(IDS_DOWNLOAD));
-    SetWindowTextA(Hwnd(), BuiltInTitle());
+    SetTitleFromCodePage(Hwnd(), BuiltInTitle(), kBuiltInTitleCodePage);
   }
   // The user confirmed closing while this check or download ran.
   if (closeRequested_) DestroyNow();
 }
 
 void UpdateDialog::OnClose() {
+  if (waitingForWorker_) {
+    // Nothing runs yet: the window goes once the late worker has ended.
+    closeRequested_ = true;
+    return;
+  }
   if (!job_ || !job_->WorkerRunning()) {
     DestroyNow();
     return;
@@ -296,7 +309,7 @@ void UpdateDialog::OnProgressTick() {
 
   char title[kLineSize];
   FormatProgressTitle(TitlePercentage(done, total), BuiltInTitle(), title, sizeof title);
-  SetTextIfChanged(Hwnd(), title);
+  SetTitleFromCodePage(Hwnd(), title, kBuiltInTitleCodePage);
 
   if (sampler_.Tick(done, job.skippedBytes.load(), total, LoadText(IDS_SPEED), text,
                     sizeof text)) {
@@ -341,9 +354,60 @@ void UpdateDialog::OnDestroy() {
   PostQuitMessage(0);
 }
 
+bool UpdateDialog::WaitForLateWorker() {
+  if (!job_ || !job_->WorkerAlive()) return true;
+  waitingForWorker_ = true;
+  bool quit = false;
+  WPARAM quitCode = 0;
+  while (job_->WorkerAlive() && !closeRequested_) {
+    MSG message;
+    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quitCode = message.wParam;
+        break;
+      }
+      if (!IsDialogMessageA(Hwnd(), &message)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+    } else {
+      HANDLE thread = job_->ThreadHandle();
+      MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT);
+    }
+  }
+  waitingForWorker_ = false;
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  return !quit && !closeRequested_;
+}
+
+void UpdateDialog::RetireJob() {
+  if (job_ && job_->WorkerAlive()) {
+    job_->control.store(kControlStop);
+    job_->InterruptTransfers();
+    retired_.push_back(std::move(job_));
+  }
+  job_.reset();
+  ReleaseEndedJobs();
+}
+
+void UpdateDialog::ReleaseEndedJobs() {
+  for (auto it = retired_.begin(); it != retired_.end();) {
+    it = (*it)->WorkerAlive() ? it + 1 : retired_.erase(it);
+  }
+}
+
 bool UpdateDialog::RunJobModal() {
   if (!job_) return false;
+  ReleaseEndedJobs();
+  // A worker the last Abort gave up on may still be busy: the new run waits for it
+  // (the window stays responsive), so that it can never write into the new run.
+  if (!WaitForLateWorker()) {
+    job_->result.store(kResultStopped);
+    return false;
+  }
   UpdateJob* job = job_.get();
+  job->BeginRun();
   const int32_t total = job->totalBytes.load();
   SetProgressRange(total > 0 ? total : kCheckProgressEnd);
   SetProgressPosition(0);
@@ -380,7 +444,8 @@ bool UpdateDialog::RunJobModal() {
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
 
   if (job->result.load() == kResultDone && total > 0) SetProgressPosition(total);
-  return job->result.load() == kResultDone && job->control.load() != kControlStop;
+  // What happened counts: a run that completed before it saw a stop is done.
+  return job->result.load() == kResultDone;
 }
 
 void UpdateDialog::OnTransferKey(WPARAM key) {
@@ -417,7 +482,7 @@ void UpdateDialog::OnTransferKey(WPARAM key) {
 
 int UpdateDialog::CheckForUpdates() {
   SetStatus(LoadText(IDS_CHECKING));
-  job_.reset();
+  RetireJob();
   job_ = std::make_unique<UpdateJob>();
   char address[256];
   CopyText(address, sizeof address, GetServerBase());
@@ -427,7 +492,7 @@ int UpdateDialog::CheckForUpdates() {
   if (!RunJobModal()) {
     int32_t code = job_->result.load();
     if (code == kResultDone) code = kResultFailed;  // stopped without a reason given
-    job_.reset();
+    RetireJob();
     ShowResult(code);
     if (code != kResultNothingToDo) {
       SetHint(LoadText(IDS_HINT_RETRY));
@@ -444,19 +509,19 @@ int UpdateDialog::CheckForUpdates() {
       ReadManifest(reinterpret_cast<const char*>(manifest.Body()), length, *found, notes);
   if (verdict == ManifestVerdict::NotFramed) {
     // Not a manifest of this flavour: nothing offered, which is no error.
-    job_.reset();
+    RetireJob();
     ShowResult(kResultNothingToDo);
     return kResultNothingToDo;
   }
   if (verdict == ManifestVerdict::Refused) {
-    job_.reset();
+    RetireJob();
     ShowResult(kResultFailed);
     SetHint(LoadText(IDS_HINT_RETRY));
     SetButton1(LoadText(IDS_RETRY));
     return kResultFailed;
   }
   if (!found->entries.empty()) SetTextBox(notes.c_str());
-  job_.reset();
+  RetireJob();
 
   if (found->entries.empty()) {
     ShowResult(kResultNothingToDo);
@@ -487,9 +552,6 @@ bool UpdateDialog::DownloadUpdates() {
   SetStatus(LoadText(IDS_DOWNLOADING));
   if (!job_) return false;
   sampler_ = SpeedSampler{};
-  job_->result.store(kResultDone);
-  job_->doneBytes.store(0);
-  job_->skippedBytes.store(0);
 
   // The size line shares the hint line's row during the download.
   SetItemText(IDC_SIZELINE, "");
@@ -521,16 +583,7 @@ void UpdateDialog::ShowResult(int code) {
 }
 
 void UpdateDialog::AbortJob() {
-  if (!job_) return;
-  job_->control.store(kControlStop);
-  job_->result.store(kResultStopped);
-  if (job_->ThreadHandle()) WaitForSingleObject(job_->ThreadHandle(), kStopWaitMs);
-  // A worker still waiting for a silent server is released; the pump then sees the
-  // run as over, and the job, when destroyed, waits for the worker to leave.
-  if (job_->WorkerRunning()) {
-    job_->InterruptTransfers();
-    job_->ReleaseWorker();
-  }
+  if (job_) job_->Abort(kStopWaitMs);
 }
 
 void UpdateDialog::WriteUpdateTime() {

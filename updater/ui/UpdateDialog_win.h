@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/Dialog.h"
 #include "framework/Handle.h"
@@ -49,7 +50,8 @@ public:
   bool DownloadUpdates();
   // The status text of a result code (0 to 5; others leave the status alone).
   void ShowResult(int code);
-  // Stops the running worker: waits for it up to 5 s, then gives up on it.
+  // Stops the running worker: waits for it up to 5 s, then gives up on it
+  // (UpdateJob::Abort).
   void AbortJob();
 
 protected:
@@ -80,8 +82,20 @@ private:
   void SetHintWidth(int margin);
   void WriteUpdateTime();
   void DestroyNow();
+  // Pumps messages until the worker of the job's last run has ended, so that a new
+  // run never starts under it; false when the window is to close instead.
+  bool WaitForLateWorker();
+  // Lets go of the current job; one whose worker still runs is kept until it ends,
+  // so that the window never waits for it.
+  void RetireJob();
+  void ReleaseEndedJobs();
 
   std::unique_ptr<UpdateJob> job_;
+  std::vector<std::unique_ptr<UpdateJob>> retired_;
+  bool waitingForWorker_ = false;
+  // When button 1 became "Abort": a second click of a double click must not abort
+  // the download the first one started.
+  DWORD abortShownAt_ = 0;
   UniqueModule richEdit2_;
   UniqueGdiObject<HFONT> font_;
   HICON icon_ = nullptr;  // a shared icon from LoadIcon: never destroyed

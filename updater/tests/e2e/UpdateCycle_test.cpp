@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "Screenshot.h"
+#include "testing/support/Screenshot_win.h"
 #include "TestSupport.h"
 #include "resources/resource.h"
+
+using testsupport::SaveWindowScreenshot;
 
 namespace {
 

@@ -9,6 +9,7 @@ set -euo pipefail
 out=$1
 patchling=$2
 editor=$3
+version_resource=$(cd "$(dirname "$0")/../../.." && pwd)/cmake/VersionResource.cmake
 rm -rf "$out"
 mkdir -p "$out/installed/Language" "$out/installed/Plugins" "$out/release/Language" \
          "$out/release/Plugins" "$out/modules"
@@ -18,27 +19,8 @@ module() {
   local name=$1 version=$2 target=$3
   local commas=${version//./, }
   local src=$out/modules/$name-$version
-  cat >"$src.rc" <<RC
-1 VERSIONINFO
- FILEVERSION ${version//./,}
- PRODUCTVERSION ${version//./,}
- FILETYPE 2
-BEGIN
-  BLOCK "StringFileInfo"
-  BEGIN
-    BLOCK "040904b0"
-    BEGIN
-      VALUE "FileDescription", "Reelsmith $name"
-      VALUE "FileVersion", "$commas"
-      VALUE "ProductVersion", "$commas"
-    END
-  END
-  BLOCK "VarFileInfo"
-  BEGIN
-    VALUE "Translation", 0x409, 1200
-  END
-END
-RC
+  cmake -DOUT="$src.rc" -DFILE_VERSION="$commas" -DFILETYPE=2 \
+    "-DSTRINGS=FileDescription=Reelsmith $name;ProductVersion=$commas" -P "$version_resource"
   # Some code and data, so the module is more than its headers.
   printf 'const char table[8192] = "%s %s";\nint effect(int x) { return x * 3 + table[x & 7]; }\n' \
     "$name" "$version" >"$src.c"

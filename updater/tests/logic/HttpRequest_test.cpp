@@ -93,6 +93,14 @@ TEST(HttpRequestTest, ComposesRequestPaths) {
       {"/ .dll", "/%20.dll.zip"},
       {"/", "/"},
       {"", ""},
+      // Characters a request path cannot carry are percent-encoded, "%" itself too;
+      // what a path may hold stays as it is.
+      {"/dvd/100% sure.txt", "/dvd/100%25%20sure.txt"},
+      {"/dvd/#1.txt", "/dvd/%231.txt"},
+      {"/dvd/a\\b?c", "/dvd/a%5Cb%3Fc"},
+      {"/dvd/\xC4nderungen.ini", "/dvd/%C4nderungen.ini.zip"},
+      {"/dvd/a\"b<c>{d}|e^`", "/dvd/a%22b%3Cc%3E%7Bd%7D%7Ce%5E%60"},
+      {"/dvd/a-b_c.d~e!$&'()*+,;=:@", "/dvd/a-b_c.d~e!$&'()*+,;=:@"},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,54 @@ TEST(HttpResponseTest, DecodesLargeChunksInPlace) {
   ASSERT_EQ(ChunkedResult::kComplete, DecodeChunkedBody(area.data(), area.size(), decodedLength));
   ASSERT_EQ(body.size(), decodedLength);
   EXPECT_EQ(body, std::string(area.begin(), area.begin() + static_cast<long>(decodedLength)));
+}
+
+TEST(HttpResponseTest, ContentLengthIsReadStrictly) {
+  const struct {
+    const char* headers;
+    LengthHeader result;
+    uint64_t length;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1234\r\n\r\n", LengthHeader::kFound, 1234},
+      {"HTTP/1.1 200 OK\r\ncontent-length:0\r\n\r\n", LengthHeader::kFound, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length:  7 \r\nContent-Length: 7\r\n\r\n", LengthHeader::kFound, 7},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n", LengthHeader::kFound, 3000000000ull},
+      {"HTTP/1.0 200 OK\r\nServer: x\r\n\r\n", LengthHeader::kNone, 0},
+      // The status line is no header.
+      {"Content-Length: 5\r\n\r\n", LengthHeader::kNone, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 7\r\nContent-Length: 8\r\n\r\n", LengthHeader::kInvalid, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", LengthHeader::kInvalid, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n", LengthHeader::kInvalid, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\n", LengthHeader::kInvalid, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\n", LengthHeader::kInvalid, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1234567890123456789012\r\n\r\n", LengthHeader::kInvalid, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headers);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.headers);
+    uint64_t length = 99;
+    EXPECT_EQ(FindContentLength(bytes, std::strlen(c.headers), length), c.result);
+    if (c.result == LengthHeader::kFound) EXPECT_EQ(length, c.length);
+  }
+}
+
+TEST(HttpResponseTest, AContentEncodingOtherThanIdentityIsSeen) {
+  const struct {
+    const char* headers;
+    bool encoded;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\ncontent-encoding:deflate\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\n\r\n", false},
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: \r\n\r\n", false},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", false},
+      {"HTTP/1.1 200 OK\r\nX-Content-Encoding: gzip\r\n\r\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasContentEncoding(reinterpret_cast<const unsigned char*>(c.headers), std::strlen(c.headers)),
+              c.encoded)
+        << c.headers;
+  }
 }
 
 }  // namespace

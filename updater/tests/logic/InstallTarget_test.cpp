@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "engine/Manifest.h"
 #include "engine/Places.h"
+#include "engine/SafePath.h"
 #include "installer/InstallTarget.h"
 
 namespace {
@@ -23,7 +26,6 @@ TEST(InstallTarget, OrdinaryNamesAreInstalledBelowTheProgramFolder) {
       {"Language\\English.ini", "C:\\Reelsmith\\Language\\English.ini"},
       {"a\\b\\c\\d.bin", "C:\\Reelsmith\\a\\b\\c\\d.bin"},
       {"no extension", "C:\\Reelsmith\\no extension"},
-      {"..name", "C:\\Reelsmith\\..name"},
       {"name..txt", "C:\\Reelsmith\\name..txt"},
       // Names that merely start like a device or the staging folder.
       {"console.dll", "C:\\Reelsmith\\console.dll"},
@@ -31,7 +33,7 @@ TEST(InstallTarget, OrdinaryNamesAreInstalledBelowTheProgramFolder) {
       {"LPT", "C:\\Reelsmith\\LPT"},
       {"nullable\\x", "C:\\Reelsmith\\nullable\\x"},
       {"dvdx\\a", "C:\\Reelsmith\\dvdx\\a"},
-      {"rsm\\a", "C:\\Reelsmith\\rsm\\a"},
+      {"Plugins\\rsm\\a", "C:\\Reelsmith\\Plugins\\rsm\\a"},
       {"\xB4\xF3\xD0\xA1.ini", "C:\\Reelsmith\\\xB4\xF3\xD0\xA1.ini"},
   };
   for (const auto& c : cases) {
@@ -61,6 +63,10 @@ TEST(InstallTarget, NamesThatLeaveTheInstallationAreRefused) {
       "LPT1", "lpt9.x", "CONIN$", "conout$", "COM\xB9", "LPT\xB2.txt",
       // Onto the staged files and the completion marker themselves.
       "dvd\\x.dll", "DVD\\@update@.log", "Dvd\\a\\b",
+      // The other flavour's staging folder, and what the installer would skip or
+      // resolve to another file: a leading dot, the marker, 8.3 short aliases.
+      "rsm\\a", "RSM\\x.dll", "..name", ".hidden", "Plugins\\.x", "@update@.log",
+      "PATC~XQN.EXE", "Plugins\\REELSM~1.DLL",
   };
   for (const char* relative : relatives) {
     SCOPED_TRACE(std::string("'") + relative + "'");
@@ -127,3 +133,32 @@ TEST(InstallTarget, SpecialNames) {
 }
 
 }  // namespace
+
+// The one name rule: every File value the check accepts is installed where it says
+// once staged, and every value refused for its name gives a reason to tell.
+TEST(InstallTarget, WhatTheCheckAcceptsTheInstallerAccepts) {
+  const ManifestPlaces places = {34, 3, 12};
+  const char* const values[] = {
+      "a.dll", "Plugins/x.dll", "Language\\English.ini", "dvdx/a", "Plugins/rsm/a", "~x.txt",
+      "long~name.txt", "name..txt", "a b/c d", "\xC4nderungen.txt",
+      // and refused ones, which must not be offered
+      "rsm/a", "DVD/x", ".hidden", "PATC~XQN.EXE", "@update@.log", "a/../b", "CON", "a:b", "",
+  };
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    const bool accepted = IsAcceptedFileValue(value, places);
+    const NameFault fault = CheckUpdateName(value, "/\\");
+    EXPECT_EQ(accepted, fault == NameFault::kNone);
+    if (!accepted) {
+      EXPECT_NE(std::string(NameFaultText(fault)), "");
+      continue;
+    }
+    char staged[kPathSize];
+    char destination[kPathSize];
+    ASSERT_TRUE(StagedPathOf(kProgram, "dvd", value, staged, sizeof staged));
+    EXPECT_TRUE(SafeInstallDestinationOf(kProgram, kStaging, staged, destination, sizeof destination));
+    EXPECT_TRUE(SafeInstallDestinationOf(kProgram, "C:\\Reelsmith\\rsm",
+                                         (std::string("C:\\Reelsmith\\rsm") + (staged + std::strlen(kStaging))).c_str(),
+                                         destination, sizeof destination));
+  }
+}

@@ -270,7 +270,8 @@ TEST(ManifestItemRead, FileValueLimitsAndZeroBytes) {
 TEST(ManifestFileValue, SafeRelativeNamesAreAccepted) {
   const char* const safe[] = {
       "a",           "Reelsmith.exe", "Language/English.ini", "Language\\English.ini", "sub/dir\\file.dll",
-      ".hidden",     "a..b",          "..x",                  " lead",
+      "a..b",        " lead",         "dvd.txt",              "Plugins/rsm/x.dll",     "dvdx/a",
+      "long~name.txt", "~x.txt",      "a~b.text",             "a/b.c/@update@",
       "console.txt", "auxiliary.ini", "nul_x",                "COM10",                 "LPT",
       "COMA",        "CONIN",         "NULL.txt",             "\xC4nderungen.txt",     "com\xB4",
   };
@@ -298,6 +299,10 @@ TEST(ManifestFileValue, HostileNamesAreRefused) {
       "COM\xB3", "CONIN$", "conout$.log",
       // control characters and characters no Windows name holds
       "a\tb", "a\nb", "a\rb", "\x01", "a\x1F", "a?b", "a*b", "a<b", "a>b", "a|b", "a\"b",
+      // names the installer would skip, misplace or resolve to another file: a leading
+      // dot, a top-level staging folder, the completion marker, 8.3 short aliases
+      ".hidden", "..x", "a/.config", "rsm/x.dll", "DVD\\x", "Rsm", "@update@.log",
+      "Plugins/@UPDATE@.LOG", "PATC~XQN.EXE", "Plugins/REELSM~1.DLL", "AB~1", "dir~2/x",
   };
   for (const char* value : hostile) {
     SCOPED_TRACE(value);
@@ -334,7 +339,8 @@ TEST(ManifestFileValue, AddressAndPathsMustFit) {
   EXPECT_FALSE(IsAcceptedFileValue("", places));
   EXPECT_FALSE(IsAcceptedFileValue(nullptr, places));
   EXPECT_FALSE(IsAcceptedFileValue("../Reelsmith.exe", places));
-  EXPECT_TRUE(IsAcceptedFileValue("dvd/Reelsmith.exe", places));
+  EXPECT_FALSE(IsAcceptedFileValue("dvd/Reelsmith.exe", places));
+  EXPECT_TRUE(IsAcceptedFileValue("Plugins/dvd/Reelsmith.exe", places));
 }
 
 TEST(ManifestFileValue, LongValuesFromAManifestAreDiscarded) {

@@ -306,4 +306,16 @@ TEST(LinkRange, RangeIsCutToWhatTheBufferHolds) {
   }
 }
 
+TEST(HelpAndLinks, OnlyWebLinksMayBeOpened) {
+  for (const char* link : {"http://example.test/", "HTTPS://example.test/a?b", "Http://x"}) {
+    EXPECT_TRUE(IsWebLink(link)) << link;
+  }
+  for (const char* link : {"file://server/share/setup.exe", "file:///C:/x.exe", "\\\\server\\x.exe",
+                           "mailto:a@example.test", "ftp://example.test", "javascript:alert(1)",
+                           "www.example.test", "http://", "https:/x", " http://x", "", "httpx://y"}) {
+    EXPECT_FALSE(IsWebLink(link)) << link;
+  }
+  EXPECT_FALSE(IsWebLink(nullptr));
+}
+
 }  // namespace

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "testing/support/DialogDriver_win.h"
 #include "engine/Texts_win.h"
 #include "framework/Handle.h"
+#include "installer/StageRecord.h"
+#include "transfer/Md5.h"
 #include "resources/resource.h"
 
 namespace {
@@ -31,104 +34,18 @@ std::string FileText(const std::string& path) {
   return ReadFileBytes(path, bytes) ? bytes : std::string("<missing>");
 }
 
-struct WindowSearch {
-  DWORD processId;
-  const char* caption;
-  HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
-  WindowSearch* search = reinterpret_cast<WindowSearch*>(lParam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char className[16] = {};
-  char caption[256] = {};
-  GetClassNameA(window, className, sizeof className);
-  GetWindowTextA(window, caption, sizeof caption);
-  if (owner == search->processId && std::string(className) == "#32770" &&
-      std::string(caption) == search->caption && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
+using testsupport::FindProcessDialog;
+using testsupport::MessageBoxText;
 
 // A visible dialog (the copying window or a message box) of a process by caption.
-HWND FindDialog(DWORD processId, const char* caption) {
-  WindowSearch search = {processId, caption, nullptr};
-  EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-BOOL CALLBACK CollectStaticText(HWND child, LPARAM lParam) {
-  char className[16] = {};
-  char text[1024] = {};
-  GetClassNameA(child, className, sizeof className);
-  GetWindowTextA(child, text, sizeof text);
-  if (lstrcmpiA(className, "Static") == 0 && text[0] != '\0') {
-    *reinterpret_cast<std::string*>(lParam) = text;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The message of a message box: its one static control with text.
-std::string MessageBoxText(HWND box) {
-  std::string text;
-  EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
-  return text;
-}
+HWND FindDialog(DWORD processId, const char* caption) { return FindProcessDialog(processId, caption); }
 
 // Watches this process for the installer's message box and presses a button on
 // it, as the user would, recording what it saw and when.
-class BoxWatcher {
+class BoxWatcher : public testsupport::BoxWatcher {
 public:
   explicit BoxWatcher(int button)
-      : caption_(LoadText(IDS_INSTALL_FAILED_CAPTION)), start_(GetTickCount()) {
-    thread_ = std::thread([this, button] {
-      while (!stop_) {
-        if (HWND box = FindDialog(GetCurrentProcessId(), caption_.c_str())) {
-          {
-            std::lock_guard<std::mutex> lock(mutex_);
-            text_ = MessageBoxText(box);
-            seenAfterMs_ = GetTickCount() - start_;
-            seen_ = true;
-          }
-          PostMessageA(box, WM_COMMAND, button, 0);
-          return;
-        }
-        Sleep(20);
-      }
-    });
-  }
-  ~BoxWatcher() { Stop(); }
-
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  bool Seen() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return seen_;
-  }
-  std::string Text() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_;
-  }
-  DWORD SeenAfterMs() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return seenAfterMs_;
-  }
-
-private:
-  const std::string caption_;
-  const DWORD start_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  bool seen_ = false;
-  std::string text_;
-  DWORD seenAfterMs_ = 0;
-  std::thread thread_;
+      : testsupport::BoxWatcher(GetCurrentProcessId(), LoadText(IDS_INSTALL_FAILED_CAPTION), button) {}
 };
 
 // Holds a file open as another program would, until released.
@@ -165,6 +82,34 @@ private:
   bool made_ = false;
 };
 
+// Whether the installer leaves a staged name alone: a segment starting with '.', or
+// the completion marker's name in a folder.
+bool SkippedByTheInstaller(const std::string& relative) {
+  std::string lower;
+  for (char c : relative) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return relative[0] == '.' || relative.find("/.") != std::string::npos ||
+         lower.find("@update@.log") != std::string::npos;
+}
+
+// The marker text for staged files (relative name -> bytes).
+std::string StageRecordOf(const std::map<std::string, std::string>& staged) {
+  std::vector<StagedFileRecord> records;
+  for (const auto& file : staged) {
+    if (SkippedByTheInstaller(file.first)) continue;
+    StagedFileRecord record;
+    record.name = file.first;
+    for (char& c : record.name) {
+      if (c == '/') c = '\\';
+    }
+    record.size = static_cast<int64_t>(file.second.size());
+    char md5[33];
+    Md5Hex(file.second.data(), file.second.size(), md5);
+    record.md5 = md5;
+    records.push_back(record);
+  }
+  return FormatStageRecord(records);
+}
+
 class CopyDialogTest : public testing::Test {
 protected:
   std::string Staged(const std::string& relative) const { return install_ / ("dvd/" + relative); }
@@ -173,11 +118,14 @@ protected:
 
   void Stage(const std::string& relative, const std::string& bytes) {
     ASSERT_TRUE(WriteFileBytes(Staged(relative), bytes)) << relative;
+    staged_[relative] = bytes;
   }
   void Install(const std::string& relative, const std::string& bytes) {
     ASSERT_TRUE(WriteFileBytes(Installed(relative), bytes)) << relative;
   }
-  void MarkComplete() { ASSERT_TRUE(WriteFileBytes(Marker(), "")); }
+  // The completion marker as a finished download writes it: the record of every
+  // staged file the installer installs.
+  void MarkComplete() { ASSERT_TRUE(WriteFileBytes(Marker(), StageRecordOf(staged_))); }
 
   // Runs the copying window to its end, answering a message box with the button.
   INT_PTR RunDialog(BoxWatcher& watcher) {
@@ -197,6 +145,7 @@ protected:
 
   ScratchInstallation install_;
   DWORD elapsedMs_ = 0;
+  std::map<std::string, std::string> staged_;  // relative name ('/' allowed) -> bytes
 };
 
 TEST_F(CopyDialogTest, WithoutAMarkerItEndsAtOnceWithOkAndInstallsNothing) {
@@ -374,10 +323,13 @@ TEST_F(CopyDialogTest, AFileThatChangedSizeSinceTheListingEndsTheCopyIncomplete)
 }
 
 TEST_F(CopyDialogTest, APreflightFailureShowsTheMessageAndEndsWithTheButtonPressed) {
+  // A destination the user can release keeps the stage for the next start; one that
+  // can never be written discards it, so that the next check downloads afresh.
   struct Case {
     const char* what;
     std::function<void()> arrange;
     int button;
+    bool discarded;
     const char* untouched;  // an installed file that must keep its contents, or none
   };
   std::vector<std::unique_ptr<OddlyNamedFile>> oddFiles;
@@ -386,42 +338,51 @@ TEST_F(CopyDialogTest, APreflightFailureShowsTheMessageAndEndsWithTheButtonPress
     ASSERT_TRUE(oddFiles.back()->Made()) << relative;
   };
   const Case cases[] = {
-      {"a read-only destination",
+      {"a read-only destination, OK",
        [&] {
          Install("Reelsmith.ini", "old");
          SetFileAttributesA(Installed("Reelsmith.ini").c_str(), FILE_ATTRIBUTE_READONLY);
          Stage("Reelsmith.ini", "new");
        },
-       IDOK, "Reelsmith.ini"},
+       IDOK, false, "Reelsmith.ini"},
+      {"a read-only destination, Cancel",
+       [&] {
+         Install("Reelsmith.ini", "old");
+         SetFileAttributesA(Installed("Reelsmith.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+         Stage("Reelsmith.ini", "new");
+       },
+       IDCANCEL, false, "Reelsmith.ini"},
       // Names that name a device or are not what they look like are refused
       // before anything is opened.
-      {"a device name", [&] { stageOddly("aux.txt"); }, IDCANCEL, nullptr},
+      {"a device name", [&] { stageOddly("aux.txt"); }, IDOK, true, nullptr},
       {"a name ending in a dot",
        [&] {
          Install("Reelsmith.ini", "old");
          stageOddly("Reelsmith.ini.");
        },
-       IDOK, "Reelsmith.ini"},
+       IDOK, true, "Reelsmith.ini"},
       {"a file where a folder must go",
        [&] {
          Install("Plugins", "old");
          Stage("Plugins/effect.dll", "new");
        },
-       IDCANCEL, "Plugins"},
+       IDOK, true, "Plugins"},
       {"a folder where a file must go",
        [&] {
          ASSERT_TRUE(CreateDirectoryA(Installed("Help.chm").c_str(), nullptr));
          Stage("Help.chm", "new");
        },
-       IDOK, nullptr},
+       IDOK, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     oddFiles.clear();
+    SetFileAttributesA(Installed("Reelsmith.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteTree(install_ / "dvd");
     DeleteTree(Installed("Reelsmith.ini"));
     DeleteTree(Installed("Plugins"));
     DeleteTree(Installed("Help.chm"));
+    staged_.clear();
     // Writable destinations, one of them in a folder that does not exist yet:
     // their trial must leave nothing behind.
     Stage("A-new.txt", "new");
@@ -432,23 +393,66 @@ TEST_F(CopyDialogTest, APreflightFailureShowsTheMessageAndEndsWithTheButtonPress
     BoxWatcher watcher(c.button);
     EXPECT_EQ(RunDialog(watcher), c.button);
     ASSERT_TRUE(watcher.Seen());
-    EXPECT_EQ(watcher.Text(), LoadText(IDS_INSTALL_FAILED));
+    EXPECT_EQ(watcher.Text(), LoadText(c.discarded ? IDS_STAGE_DISCARDED : IDS_INSTALL_FAILED));
     // Nothing here is worth waiting for (the retries would take five seconds; Wine
     // itself takes about two to take a message box down).
     EXPECT_LT(watcher.SeenAfterMs(), 3000u);
     EXPECT_LT(elapsedMs_, 4500u);
 
-    // Nothing was installed; everything stays staged for the next attempt.
-    EXPECT_TRUE(FileIsThere(Marker()));
-    EXPECT_TRUE(FileIsThere(Staged("A-new.txt")));
-    EXPECT_TRUE(FileIsThere(Staged("A-folder/sub/new.txt")));
+    // Nothing was installed; the stage stays for the next attempt or is gone whole.
+    EXPECT_EQ(FileIsThere(Marker()), !c.discarded);
+    EXPECT_EQ(FileIsThere(Staged("A-new.txt")), !c.discarded);
+    EXPECT_EQ(FileIsThere(Staged("A-folder/sub/new.txt")), !c.discarded);
+    EXPECT_EQ(FolderIsThere(install_ / "dvd"), !c.discarded);
     EXPECT_FALSE(FileIsThere(Installed("A-new.txt")));
     EXPECT_FALSE(FolderIsThere(Installed("A-folder")));
     if (c.untouched) {
       EXPECT_EQ(FileText(Installed(c.untouched)), "old");
     }
-    for (const auto& odd : oddFiles) EXPECT_TRUE(odd->StillThere());
   }
+}
+
+// The stage is installed only when it is exactly what the download recorded in the
+// completion marker; otherwise it is discarded with a message and nothing installed.
+TEST_F(CopyDialogTest, AStageThatDoesNotMatchItsRecordIsDiscarded) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;  // after the record was written
+  } cases[] = {
+      {"a file deleted", [&] { DeleteFileA(Staged("Plugins/b.dll").c_str()); }},
+      {"a file added", [&] { ASSERT_TRUE(WriteFileBytes(Staged("Plugins/extra.dll"), "MZ")); }},
+      {"a file changed, same size", [&] { ASSERT_TRUE(WriteFileBytes(Staged("a.ini"), PatternBytes(300, 99))); }},
+      {"a file cut short", [&] { ASSERT_TRUE(WriteFileBytes(Staged("a.ini"), PatternBytes(299, 1))); }},
+      {"an empty marker, as older builds wrote", [&] { ASSERT_TRUE(WriteFileBytes(Marker(), "")); }},
+      {"a marker that is no record", [&] { ASSERT_TRUE(WriteFileBytes(Marker(), "Patchling stage 1\r\nnonsense\r\n")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteTree(install_ / "dvd");
+    staged_.clear();
+    Stage("a.ini", PatternBytes(300, 1));
+    Stage("Plugins/b.dll", PatternBytes(5000, 2));
+    MarkComplete();
+    c.spoil();
+
+    BoxWatcher watcher(IDOK);
+    EXPECT_EQ(RunDialog(watcher), IDOK);
+    ASSERT_TRUE(watcher.Seen());
+    EXPECT_EQ(watcher.Text(), LoadText(IDS_STAGE_DISCARDED));
+    EXPECT_FALSE(FolderIsThere(install_ / "dvd"));
+    EXPECT_FALSE(FileIsThere(Installed("a.ini")));
+    EXPECT_FALSE(FileIsThere(Installed("Plugins/b.dll")));
+    EXPECT_FALSE(FileIsThere(Installed("Plugins/extra.dll")));
+  }
+  // The same stage, unspoiled, installs.
+  DeleteTree(install_ / "dvd");
+  staged_.clear();
+  Stage("a.ini", PatternBytes(300, 1));
+  Stage("Plugins/b.dll", PatternBytes(5000, 2));
+  MarkComplete();
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(FileText(Installed("a.ini")), PatternBytes(300, 1));
+  EXPECT_EQ(FileText(Installed("Plugins/b.dll")), PatternBytes(5000, 2));
 }
 
 TEST_F(CopyDialogTest, APreflightWaitsForADestinationThatIsReleased) {
@@ -591,7 +595,8 @@ TEST_F(CopyProcessTest, AStagedPatchlingReplacesTheRunningOneWhichTheNextStartRe
   const std::string newer = running + "\r\nnewer Patchling";
   ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/Patchling.exe", newer));
   ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/Plugins/effect.dll", PatternBytes(6000, 7)));
-  ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/@update@.log", ""));
+  ASSERT_TRUE(WriteFileBytes(folder_ / "dvd/@update@.log",
+                             StageRecordOf({{"Patchling.exe", newer}, {"Plugins/effect.dll", PatternBytes(6000, 7)}})));
 
   RunToExit("/U");
   ASSERT_TRUE(EditorStarted(folder_, true));
@@ -634,7 +639,8 @@ TEST_F(CopyProcessTest, ALockedDestinationIsWaitedForThenOkStartsTheEditorAndCan
     }
     ASSERT_TRUE(WriteFileBytes(c.folder / "Plugins/effect.dll", "old"));
     ASSERT_TRUE(WriteFileBytes(c.folder / (std::string(c.staging) + "/Plugins/effect.dll"), "new"));
-    ASSERT_TRUE(WriteFileBytes(c.folder / (std::string(c.staging) + "/@update@.log"), ""));
+    ASSERT_TRUE(WriteFileBytes(c.folder / (std::string(c.staging) + "/@update@.log"),
+                               StageRecordOf({{"Plugins/effect.dll", "new"}})));
     // The running editor holds the file without sharing it for writing.
     c.editor = std::make_unique<FileHolder>(c.folder / "Plugins/effect.dll", FILE_SHARE_READ);
     ASSERT_TRUE(c.editor->IsHeld());

@@ -11,8 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "LoopbackServer.h"
+#include "testing/support/LoopbackServer_win.h"
 #include "TestSupport.h"
+
+using testsupport::LoopbackServer;
+using testsupport::LoopbackResponse;
+using testsupport::HttpOk;
+using testsupport::HttpChunked;
 
 namespace {
 
@@ -184,12 +189,12 @@ TEST_F(HttpLinkTest, ResponsesWithoutAnEmptyLineGiveNone) {
   EXPECT_EQ(nullptr, Fetch(link, "/zero"));
 }
 
-TEST_F(HttpLinkTest, ResetMidBodyUsesWhatArrived) {
+TEST_F(HttpLinkTest, ResetMidBodyUsesWhatArrivedOnlyWithoutALength) {
   const std::string body = PatternBytes(10000, 1);
-  const std::string response = HttpOk(body);
-  const size_t headers = response.size() - body.size();
-  LoopbackResponse reset = LoopbackResponse::Fixed(response);
-  reset.resetAfter = headers + 3000;
+  // Without a length, the end of the connection is the end of the body.
+  const std::string unframed = "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body;
+  LoopbackResponse reset = LoopbackResponse::Fixed(unframed);
+  reset.resetAfter = unframed.size() - body.size() + 3000;
   reset.resetDelayMs = 300;  // the client has read all of it by then
   server_.Route("/reset", reset);
 
@@ -199,6 +204,62 @@ TEST_F(HttpLinkTest, ResetMidBodyUsesWhatArrived) {
   EXPECT_EQ(3000, length_);
   EXPECT_EQ(body.substr(0, 3000), BodyText(got, length_));
   EXPECT_EQ(3000, counter_.load());
+
+  // With a length, a body cut short is a failed transfer: a manifest cut after some
+  // of its sections must not pass for the whole offer.
+  const std::string framed = HttpOk(body);
+  LoopbackResponse cut = LoopbackResponse::Fixed(framed);
+  cut.resetAfter = framed.size() - body.size() + 3000;
+  cut.resetDelayMs = 300;
+  server_.Route("/cut", cut);
+  HttpLink second;
+  EXPECT_EQ(nullptr, Fetch(second, "/cut"));
+}
+
+TEST_F(HttpLinkTest, TheLengthEndsTheBodyAndForeignEncodingsFail) {
+  const std::string body = "0123456789";
+  const struct {
+    const char* what;
+    std::string response;
+    const char* expected;  // nullptr: the transfer fails
+  } cases[] = {
+      {"bytes after the length", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n" + body, "0123"},
+      {"a body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n" + body, nullptr},
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 9\r\n\r\n" + body, nullptr},
+      {"gzip not asked for", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + body, nullptr},
+      {"headers over 64 KiB", "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(66000, 'p') + "\r\n\r\n" + body, nullptr},
+      {"identity is no encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\n\r\n" + body,
+       "0123456789"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Route("/case", LoopbackResponse::Fixed(c.response));
+    HttpLink link;
+    const unsigned char* got = Fetch(link, "/case");
+    if (!c.expected) {
+      EXPECT_EQ(nullptr, got);
+      continue;
+    }
+    ASSERT_NE(nullptr, got);
+    EXPECT_EQ(std::string(c.expected), BodyText(got, length_));
+    EXPECT_EQ(static_cast<int32_t>(std::strlen(c.expected)), counter_.load());
+    EXPECT_TRUE(FollowedByTwoZeros(got, length_));
+  }
+}
+
+TEST_F(HttpLinkTest, AStalledServerEndsTheTransfer) {
+  LoopbackResponse stall = LoopbackResponse::Fixed(HttpOk(std::string(5000, 's')));
+  stall.gateAfter = 2000;  // the rest never comes while the gate stays shut
+  server_.Route("/stall", stall);
+  HttpLink link;
+  link.SetStallTimeoutForTesting(400);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(nullptr, Fetch(link, "/stall"));
+  const DWORD took = GetTickCount() - start;
+  EXPECT_GE(took, 350u);
+  EXPECT_LT(took, 5000u);
+  server_.OpenGate();
+  EXPECT_EQ(HttpLink::kStallTimeoutMs, 60000u);
 }
 
 TEST_F(HttpLinkTest, DribbledAndLargeResponsesArriveWhole) {

@@ -94,37 +94,45 @@ TEST_F(ManifestReaderTest, AnswersThatAreNoManifestOfThisFlavour) {
   EXPECT_EQ(std::string(job_->entries[0]->address), std::string(GetServerBase()) + "rsm/a.dll");
 }
 
-TEST_F(ManifestReaderTest, FileValuesThatCouldLeaveTheInstallationAreDiscarded) {
-  const char* hostile[] = {
-      "",                        // empty
-      "C:\\Windows\\evil.dll",   // drive letter
-      "c:evil.dll",
-      "\\Windows\\evil.dll",     // rooted
-      "/etc/evil.dll",
-      "\\\\server\\share\\evil.dll",  // UNC
-      "//server/share/evil.dll",
-      "../evil.dll",             // parent segments, either separator
-      "Plugins/../../evil.dll",
-      "Plugins\\..\\..\\evil.dll",
-      "..",
-      "evil.dll:stream",         // alternate data stream
-      "CON",                     // devices, in any segment, with or without extension
-      "nul.txt",
-      "Plugins/COM1/a.dll",
-      "lpt9.dll",
-      "Plugins/aux",
+TEST_F(ManifestReaderTest, AnEntryTheInstallerWouldRefuseFailsTheWholeCheck) {
+  ASSERT_TRUE(WriteFileBytes(install_ / "Configs/Patchling.ini", "[x]\r\n"));
+  ASSERT_TRUE(WriteFileBytes(install_ / "Effects.dll", "MZ"));
+  struct Case {
+    std::string file;
+    int size;
+  } cases[] = {
+      // Names that could leave the installation.
+      {"C:\\Windows\\evil.dll", 100}, {"c:evil.dll", 100}, {"\\Windows\\evil.dll", 100},
+      {"/etc/evil.dll", 100}, {"\\\\server\\share\\evil.dll", 100}, {"//server/share/evil.dll", 100},
+      {"../evil.dll", 100}, {"Plugins/../../evil.dll", 100}, {"Plugins\\..\\..\\evil.dll", 100},
+      {"..", 100}, {"evil.dll:stream", 100},
+      {"CON", 100}, {"nul.txt", 100}, {"Plugins/COM1/a.dll", 100}, {"lpt9.dll", 100}, {"Plugins/aux", 100},
+      // Names the installer refuses or skips: a top-level staging folder in any case,
+      // a short 8.3 alias, a leading dot, the marker, an existing folder, a file
+      // standing where a folder must go.
+      {"rsm/x.dll", 100}, {"DVD/x.dll", 100}, {"dVd/a/b.ini", 100}, {"PATC~XQN.EXE", 100},
+      {".hidden", 100}, {"Plugins/.x", 100}, {"@update@.log", 100}, {"Configs", 100},
+      {"Effects.dll/inner.dll", 100},
+      // Too long for the address: refused, not cut.
+      {std::string(250, 'a') + ".dll", 100},
+      // Sizes that cannot be downloaded.
+      {"a.dll", 0}, {"a.dll", -1}, {"a.dll", (1 << 30) + 1}, {"a.dll", 2147483647},
   };
-  for (const char* file : hostile) {
-    SCOPED_TRACE(file);
-    EXPECT_EQ(Read(Manifest(Section(file, "9.0.0.0"))), ManifestVerdict::Read);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " of " + std::to_string(c.size) + " bytes");
+    // A good entry beside it is not offered either: nothing is.
+    EXPECT_EQ(Read(Manifest(Section("good.dll", "9.0.0.0") + Section(c.file, "9.0.0.0", c.size))),
+              ManifestVerdict::Refused);
     EXPECT_TRUE(job_->entries.empty());
+    EXPECT_EQ(job_->totalBytes, 0);
   }
-  // Too long for the address: discarded, not cut.
-  EXPECT_EQ(Read(Manifest(Section(std::string(250, 'a') + ".dll", "9.0.0.0"))), ManifestVerdict::Read);
-  EXPECT_TRUE(job_->entries.empty());
-  // An entry without File at all.
-  EXPECT_EQ(Read(Manifest(Section("", "9.0.0.0"))), ManifestVerdict::Read);
-  EXPECT_TRUE(job_->entries.empty());
+  // The largest size allowed is offered.
+  EXPECT_EQ(Read(Manifest(Section("big.bin", "9.0.0.0", 1 << 30))), ManifestVerdict::Read);
+  EXPECT_EQ(job_->entries.size(), 1u);
+  // An entry without File at all offers nothing and refuses nothing.
+  EXPECT_EQ(Read(Manifest(Section("", "9.0.0.0") + Section("good.dll", "9.0.0.0"))),
+            ManifestVerdict::Read);
+  EXPECT_EQ(job_->entries.size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "BuildSettings.h"
 #include "TestSupport.h"
 #include "engine/Manifest.h"
+#include "engine/ManifestExpiry.h"
 #include "engine/ManifestSignature.h"
 #include "engine/ManifestTrust_win.h"
 
@@ -53,7 +54,10 @@ protected:
     ASSERT_EQ("[Item]\r\n", body_.substr(gapTextEnd_, 8));
     SetManifestKeyForTesting(publisherKey_.c_str());
   }
-  void TearDown() override { ResetManifestKeyForTesting(); }
+  void TearDown() override {
+    ResetManifestKeyForTesting();
+    SetManifestClockForTesting(0);
+  }
 
   std::string InsertAt(size_t offset, const std::string& line) const {
     std::string body = body_;
@@ -204,6 +208,36 @@ TEST_F(ManifestTrustTest, ABodyThatIsNoManifestIsRefusedWhenAKeyIsBuiltIn) {
                                   Signed().substr(std::strlen(kMarker))}) {
     EXPECT_EQ(ManifestTrust::Refused, Check(body)) << body;
   }
+}
+
+TEST_F(ManifestTrustTest, ASignedExpiryTimeEndsTheManifestsTrust) {
+  std::string body = ReadBuildFile("fixtures/trust/expiring.body");
+  const std::string signature = ReadBuildFile("fixtures/trust/expiring.publisher.sig");
+  body.insert(frameEnd_, LineFor(signature));
+  const int64_t expiry = SecondsSinceEpoch(2030, 1, 1, 0, 0, 0);
+  const struct {
+    const char* when;
+    int64_t now;
+    ManifestTrust expected;
+  } cases[] = {
+      {"long before", SecondsSinceEpoch(2026, 12, 16, 12, 0, 0), ManifestTrust::Verified},
+      {"at the second", expiry, ManifestTrust::Verified},
+      {"a second after", expiry + 1, ManifestTrust::Refused},
+      {"years after", SecondsSinceEpoch(2041, 6, 1, 0, 0, 0), ManifestTrust::Refused},
+  };
+  for (const auto& c : cases) {
+    SetManifestClockForTesting(c.now);
+    EXPECT_EQ(c.expected, Check(body)) << c.when;
+  }
+  // The line is signed: moving the time on breaks the signature.
+  SetManifestClockForTesting(expiry + 1);
+  std::string later = body;
+  later.replace(later.find("2030-01-01"), 10, "2099-01-01");
+  EXPECT_EQ(ManifestTrust::Refused, Check(later));
+  // A manifest signed without the line never expires; without a key none is read.
+  EXPECT_EQ(ManifestTrust::Verified, Check(Signed()));
+  SetManifestKeyForTesting(nullptr);
+  EXPECT_EQ(ManifestTrust::Unsigned, Check(body));
 }
 
 }  // namespace

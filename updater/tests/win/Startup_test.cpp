@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "ui/WindowTitle_win.h"
 #include "framework/Handle.h"
 
 namespace {
@@ -104,11 +105,11 @@ TEST_F(StartupTest, FlavourFollowsTheCommandLineAndDiscWright) {
   struct Case {
     bool discWright;
     const char* arguments;
-    const char* title;
+    const wchar_t* title;  // the built-in title read from code page 936, on any system
   } cases[] = {
-      {true, "", "ReelsmithDVD\xCD\xF8\xC2\xE7\xB8\xFC\xD0\xC2"},
-      {false, "", "Reelsmith\xCD\xF8\xC2\xE7\xB8\xFC\xD0\xC2"},
-      {true, "-rsm", "Reelsmith\xCD\xF8\xC2\xE7\xB8\xFC\xD0\xC2"},
+      {true, "", L"ReelsmithDVD\u7F51\u7EDC\u66F4\u65B0"},
+      {false, "", L"Reelsmith\u7F51\u7EDC\u66F4\u65B0"},
+      {true, "-rsm", L"Reelsmith\u7F51\u7EDC\u66F4\u65B0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.discWright ? "with" : "without") + " DiscWright.dll, '" +
@@ -119,9 +120,7 @@ TEST_F(StartupTest, FlavourFollowsTheCommandLineAndDiscWright) {
     ASSERT_TRUE(patchling.Start(Program(), c.arguments));
     HWND window = patchling.WaitForWindow(kExitTimeoutMs, true);
     ASSERT_NE(window, nullptr);
-    char title[128] = {};
-    GetWindowTextA(window, title, sizeof title);
-    EXPECT_STREQ(title, c.title);
+    EXPECT_TRUE(StoredTitleOf(window) == c.title);
     PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(patchling.WaitForExit(kExitTimeoutMs));
   }

@@ -12,10 +12,9 @@
 #include "framework/Application.h"
 #include "resources/resource.h"
 #include "ui/UpdateDialog_win.h"
+#include "ui/WindowTitle_win.h"
 
 namespace {
-
-constexpr DWORD kSendTimeoutMs = 10000;
 
 std::atomic<DialogHost*> g_host{nullptr};
 
@@ -49,37 +48,6 @@ private:
   std::unique_ptr<UpdateDialog> dialog_;
 };
 
-struct BoxSearch {
-  HWND owner;
-  HWND found;
-};
-
-BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM lParam) {
-  BoxSearch* search = reinterpret_cast<BoxSearch*>(lParam);
-  char className[32] = {};
-  GetClassNameA(window, className, sizeof className);
-  if (window != search->owner && std::strcmp(className, "#32770") == 0 &&
-      GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindBoxText(HWND child, LPARAM lParam) {
-  std::string* text = reinterpret_cast<std::string*>(lParam);
-  char className[32] = {};
-  GetClassNameA(child, className, sizeof className);
-  if (_stricmp(className, "Static") != 0) return TRUE;
-  if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
-  char buffer[512] = {};
-  SendMessageTimeoutA(child, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
-                      SMTO_NORMAL, kSendTimeoutMs, nullptr);
-  if (buffer[0] == '\0') return TRUE;
-  *text = buffer;
-  return FALSE;
-}
-
 }  // namespace
 
 DialogHost::DialogHost(bool quiet) : quiet_(quiet) {
@@ -92,6 +60,7 @@ DialogHost::DialogHost(bool quiet) : quiet_(quiet) {
   created_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId_);
   if (thread_) WaitForSingleObject(created_, 20000);
+  Bind(window_, threadId_);
 }
 
 DialogHost::~DialogHost() {
@@ -149,113 +118,11 @@ void DialogHost::CloseAndWait() {
   }
 }
 
-void DialogHost::Press(int id) {
-  PostMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
-}
-
-void DialogHost::PressKey(WPARAM key) {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof info;
-  HWND target = window_;
-  if (GetGUIThreadInfo(threadId_, &info) && info.hwndFocus) target = info.hwndFocus;
-  PostMessageA(target, WM_KEYDOWN, key, 1);
-  PostMessageA(target, WM_KEYUP, key, 0xC0000001);
-}
-
-void DialogHost::Focus(int id) {
-  Send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
-}
-
-LRESULT DialogHost::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
-  DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(window_, message, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &result)) {
-    return -1;
-  }
-  return static_cast<LRESULT>(result);
-}
-
-LRESULT DialogHost::SendTo(int id, UINT message, WPARAM wParam, LPARAM lParam) const {
-  DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(Item(id), message, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs,
-                           &result)) {
-    return -1;
-  }
-  return static_cast<LRESULT>(result);
-}
-
-std::string DialogHost::Text(int id) const {
-  HWND control = id == 0 ? window_ : Item(id);
-  DWORD_PTR length = 0;
-  if (!control || !SendMessageTimeoutA(control, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL,
-                                       kSendTimeoutMs, &length)) {
-    return "<no window>";
-  }
-  std::vector<char> buffer(length + 2, '\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(control, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                      SMTO_NORMAL, kSendTimeoutMs, &copied);
-  return std::string(buffer.data());
-}
-
 std::string DialogHost::Status() const { return Text(IDC_STATUS); }
 std::string DialogHost::Hint() const { return Text(IDC_HINT); }
 std::string DialogHost::Button1() const { return Text(IDC_BUTTON1); }
-bool DialogHost::Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
-bool DialogHost::Visible(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
+std::wstring DialogHost::Title() const { return StoredTitleOf(Window()); }
 
 int DialogHost::ProgressPosition() const {
   return static_cast<int>(SendTo(IDC_PROGRESS, PBM_GETPOS));
-}
-
-RECT DialogHost::ItemRect(int id) const {
-  RECT rect = {};
-  GetWindowRect(Item(id), &rect);
-  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-int DialogHost::FocusId() const {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(threadId_, &info) || !info.hwndFocus) return 0;
-  return GetDlgCtrlID(info.hwndFocus);
-}
-
-HWND DialogHost::WaitForQuestionBox(DWORD timeoutMs) const {
-  const DWORD start = GetTickCount();
-  do {
-    BoxSearch search = {window_, nullptr};
-    EnumThreadWindows(threadId_, FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
-    if (timeoutMs) Sleep(10);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
-}
-
-std::string DialogHost::BoxText(HWND box) {
-  std::string text;
-  EnumChildWindows(box, FindBoxText, reinterpret_cast<LPARAM>(&text));
-  return text;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(10);
-  }
-  return true;
-}
-
-std::string WithNewlines(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      result += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      result += text[i];
-    }
-  }
-  return result;
 }

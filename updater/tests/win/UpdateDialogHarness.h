@@ -10,7 +10,13 @@
 #include <functional>
 #include <string>
 
-class DialogHost {
+#include "testing/support/DialogDriver_win.h"
+#include "testing/support/Waiting.h"
+
+using testsupport::WaitUntil;
+using testsupport::WithNewlines;
+
+class DialogHost : public testsupport::DialogDriver {
 public:
   // Before the window's thread starts, every text, the places and the server base
   // are looked up once here, so that both threads only ever read those caches.
@@ -20,38 +26,21 @@ public:
   DialogHost(const DialogHost&) = delete;
   DialogHost& operator=(const DialogHost&) = delete;
 
-  HWND Window() const { return window_; }
-  HWND Item(int id) const { return GetDlgItem(window_, id); }
-  DWORD ThreadId() const { return threadId_; }
-
   // True once the window's thread has ended (the window was destroyed).
   bool WaitForEnd(DWORD timeoutMs);
   bool Ended() { return WaitForEnd(0); }
   // Whether the window was ever shown.
   bool EverShown() const { return everShown_.load(); }
 
-  // What a user does.
-  void Press(int id);                        // a button click (WM_COMMAND from the button)
-  void PressKey(WPARAM key);                 // a key-down to the focused control
-  void Focus(int id);                        // moves the focus, as a click on it would
-
   // What the window shows.
-  std::string Text(int id) const;            // a control's text (id 0: the title)
   std::string Status() const;                // control 1000
   std::string Hint() const;                  // control 1003
   std::string Button1() const;               // caption of button 1
-  bool Enabled(int id) const;
-  bool Visible(int id) const;
+  std::wstring Title() const;                // the title as stored and shown (UTF-16)
   int ProgressPosition() const;
-  RECT ItemRect(int id) const;               // in client coordinates
-  int FocusId() const;                       // id of the focused control, 0 when none
-  // A sent message, answered by the window's thread (or -1 after 10 s).
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-  LRESULT SendTo(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-
   // The close question, once it is open (nullptr after the time-out).
-  HWND WaitForQuestionBox(DWORD timeoutMs) const;
-  static std::string BoxText(HWND box);  // the question's text
+  HWND WaitForQuestionBox(DWORD timeoutMs) const { return WaitForOwnedDialog(timeoutMs); }
+  static std::string BoxText(HWND box) { return testsupport::MessageBoxText(box); }
 
   // A test that fails must not leave a window open; also used to close cleanly.
   void CloseAndWait();
@@ -67,9 +56,3 @@ private:
   HWND window_ = nullptr;
   std::atomic<bool> everShown_{false};
 };
-
-// Polls the condition every 10 ms; true when it held before the time-out.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
-
-// RichEdit hands its text back with "\r" or "\r\n" line ends: make them "\n".
-std::string WithNewlines(const std::string& text);

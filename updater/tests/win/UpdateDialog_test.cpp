@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "LoopbackServer.h"
-#include "Screenshot.h"
+#include "testing/support/LoopbackServer_win.h"
+#include "testing/support/Screenshot_win.h"
 #include "TestSupport.h"
+#include "WindowTexts.h"
 #include "UpdateDialogHarness.h"
 #include "engine/Settings_win.h"
 #include "engine/Texts_win.h"
@@ -23,20 +25,20 @@
 #include "transfer/Md5.h"
 #include "ui/HelpAndLinks_win.h"
 
+using testsupport::LoopbackServer;
+using testsupport::LoopbackResponse;
+using testsupport::HttpOk;
+using testsupport::SaveWindowScreenshot;
+
 namespace {
 
 constexpr char kMarker[] = "@RSM-DVD Update@\r\n";
-constexpr char kTitle[] = "ReelsmithDVD\xCD\xF8\xC2\xE7\xB8\xFC\xD0\xC2";
+// The built-in title as the window shows it on any system: read from code page 936.
+const std::wstring kShownTitle = L"ReelsmithDVD\u7F51\u7EDC\u66F4\u65B0";
 constexpr DWORD kFlowTimeoutMs = 15000;
 
 // The texts of the window, as the built-in string table has them.
-constexpr char kChecking[] = "Check for Updates...";
-constexpr char kDownloading[] = "Downloading update...";
-constexpr char kInstalled[] = "Update has been successfully installed.";
-constexpr char kUpToDate[] = "Your software is up-to-date.";
-constexpr char kAborted[] = "Update has been aborted.";
-constexpr char kCannotConnect[] = "Cannot connect to the Vorlex web server.";
-constexpr char kFailed[] = "Update failed.";
+using namespace window_texts;
 constexpr char kHintDownload[] = "Press \"Download\" to download update files.";
 constexpr char kHintRetry[] = "Press \"Retry\" to update again.";
 constexpr char kHintDownloadAgain[] = "Press \"Download\" to download again.";
@@ -109,9 +111,7 @@ class UpdateDialogTest : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Running());
-    ASSERT_TRUE(WriteFileBytes(install_ / "Configs/Patchling.cfg",
-                               "[Patchling]\r\nServer=" + server_.Url("/patchling/") + "\r\n"));
-    ResetSettingsForTesting();
+    ASSERT_TRUE(UseUpdateServer(install_, server_.Url("/patchling/")));
     {
       std::lock_guard<std::mutex> hold(g_shell.lock);
       g_shell.helpFiles.clear();
@@ -173,6 +173,18 @@ protected:
   std::string Staged(const std::string& file) const { return install_ / ("dvd/" + file); }
   std::string Marker() const { return install_ / "dvd/@update@.log"; }
 
+  // Offers movie.bin served in pieces 20 ms apart and opens the window on it.
+  void OfferSlowly(const std::string& movie, size_t pieceSize, const std::string& sizeText) {
+    LoopbackResponse slow;
+    slow.pieceSize = pieceSize;
+    slow.pieceDelayMs = 20;
+    Offer("movie.bin", movie, slow);
+    Publish("Slowly.");
+    Open();
+    ASSERT_TRUE(StatusBecomes("A newer version is available. (total size:  " + sizeText + ")"))
+        << Window().Status();
+  }
+
   // Sends ticks of the progress timer until the condition holds; the count sent.
   int TickUntil(const std::function<bool()>& condition, int most) {
     for (int sent = 0; sent < most; ++sent) {
@@ -222,7 +234,7 @@ TEST_F(UpdateDialogTest, CheckOffersTheFilesAndDownloadStagesThem) {
   EXPECT_TRUE(Window().Enabled(IDC_BUTTON1));
   EXPECT_TRUE(Window().Visible(IDC_SIZELINE));
   EXPECT_EQ(Window().Text(IDC_SIZELINE), "0.34 Mb / 0.40 Mb");
-  EXPECT_EQ(Window().Text(0), std::string("86% - ") + kTitle);
+  EXPECT_EQ(Window().Title(), L"86% - " + kShownTitle);
   // The hint line makes room for the size line beside it.
   RECT client;
   GetClientRect(Window().Window(), &client);
@@ -242,7 +254,7 @@ TEST_F(UpdateDialogTest, CheckOffersTheFilesAndDownloadStagesThem) {
   EXPECT_EQ(Window().ItemRect(IDC_HINT).right - Window().ItemRect(IDC_HINT).left,
             client.right - 60);
   EXPECT_EQ(Window().ProgressPosition(), 420000);
-  EXPECT_EQ(Window().Text(0), kTitle);
+  EXPECT_EQ(Window().Title(), kShownTitle);
   EXPECT_TRUE(FileIsThere(Marker()));
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(Staged("Help/readme.txt"), bytes));
@@ -527,7 +539,7 @@ TEST_F(UpdateDialogTest, SixtyMegabyteDownloadShowsPercentageSpeedAndTimeLeft) {
   if (GetTickCount() - started < 4000) {
     EXPECT_EQ(Window().Hint(), "");
   }
-  EXPECT_EQ(Window().Text(0), std::string("75% - ") + kTitle);
+  EXPECT_EQ(Window().Title(), L"75% - " + kShownTitle);
   EXPECT_EQ(Window().Text(IDC_SIZELINE), "42.92 Mb / 57.22 Mb");
 
   // First sample: 45,001,728 bytes in "5 s".
@@ -536,24 +548,18 @@ TEST_F(UpdateDialogTest, SixtyMegabyteDownloadShowsPercentageSpeedAndTimeLeft) {
   // Second sample: nothing moved since.
   ASSERT_GE(TickUntil([&] { return Window().Hint().find("??") != std::string::npos; }, 60), 0);
   EXPECT_EQ(Window().Hint(), "Speed:   0.0 Kb/s    Remaining: ??");
-  EXPECT_EQ(Window().Text(0), std::string("75% - ") + kTitle);
+  EXPECT_EQ(Window().Title(), L"75% - " + kShownTitle);
 
   server_.OpenGate();
   ASSERT_TRUE(StatusBecomes(kInstalled)) << Window().Status();
   EXPECT_EQ(Window().ProgressPosition(), total);
-  EXPECT_EQ(Window().Text(0), kTitle);  // the percentage goes with the download
+  EXPECT_EQ(Window().Title(), kShownTitle);  // the percentage goes with the download
   EXPECT_EQ(Window().Text(IDC_SIZELINE), "58593 Kb / 58593 Kb");
 }
 
 TEST_F(UpdateDialogTest, KeysDuringATransferFollowTheTransferKeyTable) {
   const std::string movie = Pattern(410000, 8);
-  LoopbackResponse slow;
-  slow.pieceSize = 1024;
-  slow.pieceDelayMs = 20;  // about 8 s in all
-  Offer("movie.bin", movie, slow);
-  Publish("Keys.");
-  Open();
-  ASSERT_TRUE(StatusBecomes("A newer version is available. (total size:  400.39 Kb)"));
+  ASSERT_NO_FATAL_FAILURE(OfferSlowly(movie, 1024, "400.39 Kb"));  // about 8 s in all
   Window().Press(IDC_BUTTON1);
   ASSERT_TRUE(WaitUntil([&] { return Window().ProgressPosition() > 0; }, kFlowTimeoutMs));
   ASSERT_EQ(Window().Button1(), "Abort");
@@ -601,7 +607,7 @@ TEST_F(UpdateDialogTest, KeysDuringATransferFollowTheTransferKeyTable) {
   EXPECT_TRUE(Window().Enabled(IDC_BUTTON1));
   EXPECT_EQ(Window().Hint(), kHintDownloadAgain);
   EXPECT_EQ(WithNewlines(Window().Text(IDC_TEXTBOX)).rfind("You can download the latest version from\n\n", 0), 0u);
-  EXPECT_EQ(Window().Text(0), kTitle);
+  EXPECT_EQ(Window().Title(), kShownTitle);
   EXPECT_FALSE(FileIsThere(Staged("movie.bin")));
   SaveWindowScreenshot(Window().Window(), "update-window-download-stopped");
 
@@ -609,6 +615,21 @@ TEST_F(UpdateDialogTest, KeysDuringATransferFollowTheTransferKeyTable) {
   EXPECT_EQ(Setting("UpdateTime"), std::to_string(TodaysStamp()));
   host_.reset();
   EXPECT_EQ(Setting("UpdateTime"), "");
+}
+
+TEST_F(UpdateDialogTest, ADoubleClickOnDownloadDoesNotAbortIt) {
+  const std::string movie = Pattern(200000, 31);
+  ASSERT_NO_FATAL_FAILURE(OfferSlowly(movie, 2048, "195.31 Kb"));  // about 2 s in all
+  // Both clicks of a double click arrive as presses of button 1.
+  Window().Press(IDC_BUTTON1);
+  Window().Press(IDC_BUTTON1);
+  ASSERT_TRUE(WaitUntil([&] { return Window().Button1() == "Abort"; }, kFlowTimeoutMs));
+  Sleep(300);
+  EXPECT_EQ(Window().Status(), kDownloading);
+  ASSERT_TRUE(StatusBecomes(kInstalled)) << Window().Status();
+  std::string staged;
+  ASSERT_TRUE(ReadFileBytes(Staged("movie.bin"), staged));
+  EXPECT_TRUE(staged == movie);
 }
 
 TEST_F(UpdateDialogTest, HelpButtonAndF1OpenTheHelpTopic) {
@@ -699,6 +720,38 @@ TEST_F(UpdateDialogTest, LinkLongerThanTheBufferIsCut) {
     const std::string expected =
         std::string(c.opened) == "cut" ? address.substr(0, 255) : std::string(c.opened);
     EXPECT_EQ(g_shell.openedLinks.back(), expected);
+  }
+}
+
+TEST_F(UpdateDialogTest, OnlyWebLinksOpen) {
+  Open();
+  const struct {
+    const char* address;
+    bool opens;
+  } cases[] = {
+      {"http://example.test/notes", true},
+      {"HTTPS://example.test/", true},
+      {"file://server/share/setup.exe", false},
+      {"file:///C:/Windows/System32/calc.exe", false},
+      {"\\\\server\\share\\setup.exe", false},
+      {"mailto:someone@example.test", false},
+      {"ftp://example.test/x", false},
+      {"www.example.test", false},
+      {"http://", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    Window().SendTo(IDC_TEXTBOX, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.address));
+    const size_t before = g_shell.LinkCount();
+    ENLINK link = {};
+    link.nmhdr.hwndFrom = Window().Item(IDC_TEXTBOX);
+    link.nmhdr.idFrom = IDC_TEXTBOX;
+    link.nmhdr.code = EN_LINK;
+    link.msg = WM_LBUTTONUP;
+    link.chrg.cpMin = 0;
+    link.chrg.cpMax = static_cast<long>(std::strlen(c.address));
+    Window().Send(WM_NOTIFY, IDC_TEXTBOX, reinterpret_cast<LPARAM>(&link));
+    EXPECT_EQ(g_shell.LinkCount(), before + (c.opens ? 1 : 0));
   }
 }
 
@@ -838,8 +891,7 @@ TEST(UpdateDialogProcess, QuietCheckOfTheProgramAppearsOnlyWithFilesToGet) {
   ScratchFolder folder;
   ASSERT_TRUE(CopyBuiltProgram("Patchling.exe", folder.Path()));
   // Without DiscWright.dll beside it Patchling takes the plain flavour: rsm.php.
-  ASSERT_TRUE(WriteFileBytes(folder / "Configs/Patchling.cfg",
-                             "[Patchling]\r\nServer=" + server.Url("/patchling/") + "\r\n"));
+  ASSERT_TRUE(UseUpdateServer(folder, server.Url("/patchling/")));
   struct Case {
     const char* what;
     bool filesOffered;

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackServer.h"
+#include "testing/support/LoopbackServer_win.h"
 #include "TestSupport.h"
 #include "engine/Places_win.h"
 #include "engine/Settings_win.h"
+#include "installer/StageRecord.h"
 #include "transfer/Md5.h"
 #include "transfer/PackedFile.h"
 #include "transfer/Sha256.h"
+
+using testsupport::LoopbackServer;
+using testsupport::LoopbackResponse;
+using testsupport::HttpOk;
 
 namespace {
 
@@ -37,9 +42,7 @@ class UpdateJobTest : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Running());
-    ASSERT_TRUE(WriteFileBytes(install_ / "Configs/Patchling.cfg",
-                               "[Patchling]\r\nServer=" + server_.Url("/patchling/") + "\r\n"));
-    ResetSettingsForTesting();
+    ASSERT_TRUE(UseUpdateServer(install_, server_.Url("/patchling/")));
   }
 
   // Offers a file: served packed under ".zip" for the extensions the client
@@ -92,9 +95,53 @@ TEST_F(UpdateJobTest, RunStagesEveryFileVerifiedAndWritesTheMarker) {
   ASSERT_TRUE(ReadFileBytes(Staged("Plugins/Blur.dll"), bytes));
   EXPECT_TRUE(bytes == plugin);
   EXPECT_TRUE(MarkerWritten());
+  // The marker records every staged file with its size and digest, for the installer.
   std::string marker;
   ASSERT_TRUE(ReadFileBytes(install_ / "dvd/@update@.log", marker));
-  EXPECT_EQ(marker, "");
+  std::vector<StagedFileRecord> record;
+  ASSERT_TRUE(ParseStageRecord(marker.data(), marker.size(), record)) << marker;
+  ASSERT_EQ(record.size(), 3u);
+  const struct {
+    const char* name;
+    const std::string& data;
+  } expected[] = {{"Reelsmith.dll", module}, {"notes.txt", notes}, {"Plugins\\Blur.dll", plugin}};
+  for (size_t i = 0; i < record.size(); ++i) {
+    EXPECT_EQ(record[i].name, expected[i].name);
+    EXPECT_EQ(record[i].size, static_cast<int64_t>(expected[i].data.size()));
+    EXPECT_TRUE(DigestTextsMatch(record[i].md5.c_str(), Md5Of(expected[i].data).c_str()));
+    EXPECT_EQ(record[i].sha256, "");
+  }
+}
+
+TEST_F(UpdateJobTest, AbortKeepsACompletedRunAndANewRunNeverStartsUnderALateWorker) {
+  const std::string data = TextLike(20000, 21);
+  UpdateJob job;
+  Offer(job, "late.txt", data, false);
+  LoopbackResponse silent;
+  silent.neverAnswer = true;
+  server_.Route("/patchling/dvd/late.txt", silent);
+  job.BeginRun();
+  ASSERT_TRUE(job.Start());
+  ASSERT_TRUE(server_.WaitForRequests(1, 10000));
+  // Given up on at once: the run is stopped, while its thread may still be on its way out.
+  job.Abort(0);
+  EXPECT_EQ(job.result, kResultStopped);
+  EXPECT_FALSE(job.WorkerRunning());
+  if (job.WorkerAlive()) {
+    EXPECT_FALSE(job.Start());
+  }
+  ASSERT_EQ(WaitForSingleObject(job.ThreadHandle(), 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(job.WorkerAlive());
+  EXPECT_FALSE(MarkerWritten());
+
+  // Once it has ended, a new run starts and nothing of the old one gets into it.
+  server_.Route("/patchling/dvd/late.txt", LoopbackResponse::Fixed(HttpOk(data)));
+  Run(job);
+  EXPECT_EQ(job.result, kResultDone);
+  EXPECT_TRUE(MarkerWritten());
+  // A stop that comes after the run completed leaves it done: report what happened.
+  job.Abort(1000);
+  EXPECT_EQ(job.result, kResultDone);
 }
 
 TEST_F(UpdateJobTest, SecondRunSkipsWhatIsStagedAndCountsItAsSkipped) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace testsupport {
+
 // How one request is answered.
 struct LoopbackResponse {
   static constexpr size_t kNever = static_cast<size_t>(-1);
@@ -25,6 +27,9 @@ struct LoopbackResponse {
   size_t resetAfter = kNever;  // after this many bytes, pause resetDelayMs, then reset
   unsigned resetDelayMs = 0;
   bool neverAnswer = false;    // read the request, then stay silent until Stop()
+  // After bytes, this many filler bytes ('x', made as they are sent, so a huge body
+  // costs no memory) until the client stops reading.
+  uint64_t fillerBytes = 0;
 
   static LoopbackResponse Fixed(std::string bytes);
 };
@@ -92,3 +97,5 @@ class LoopbackServer {
   std::vector<std::string> requestPaths_;
   std::vector<std::thread> connectionThreads_;
 };
+
+}  // namespace testsupport

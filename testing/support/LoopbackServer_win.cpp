@@ -1,4 +1,4 @@
-#include "LoopbackServer.h"
+#include "testing/support/LoopbackServer_win.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+
+namespace testsupport {
 
 namespace {
 
@@ -232,6 +234,14 @@ void LoopbackServer::Answer(uintptr_t connection, const LoopbackResponse& respon
     sent += piece;
     if (response.pieceDelayMs != 0 && sent < end) Sleep(response.pieceDelayMs);
   }
+  if (!reset && sent == end && response.fillerBytes != 0) {
+    const std::string filler(64 * 1024, 'x');
+    for (uint64_t left = response.fillerBytes; left > 0;) {
+      const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, filler.size()));
+      if (!SendAll(connection, filler.data(), piece)) break;
+      left -= piece;
+    }
+  }
   if (reset && response.resetDelayMs != 0) Sleep(response.resetDelayMs);
   Release(connection, reset);
 }
@@ -282,3 +292,5 @@ void LoopbackServer::Release(uintptr_t connection, bool reset) {
   }
   closesocket(s);
 }
+
+}  // namespace testsupport

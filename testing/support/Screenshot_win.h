@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace testsupport {
+
 // Saves the screen area of the window (and of a second one in front of it, such as a
 // message box) as <build root>/screenshots/<name>.png. Gives the window's thread a
 // moment to paint first. False when nothing could be saved.
@@ -13,3 +15,5 @@ bool SaveWindowScreenshot(HWND window, const std::string& name, HWND alsoShown =
 
 // Writes 24-bit RGB rows (top to bottom, 3 * width bytes each) as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const unsigned char* rgb);
+
+}  // namespace testsupport

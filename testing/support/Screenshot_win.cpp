@@ -1,11 +1,11 @@
-#include "Screenshot.h"
+#include "testing/support/Screenshot_win.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "framework/Handle.h"
+namespace testsupport {
 
 namespace {
 
@@ -63,7 +63,7 @@ std::vector<unsigned char> ZlibStored(const std::vector<unsigned char>& raw) {
 }
 
 std::string ScreenshotFolder() {
-  std::string folder = "Z:" PATCHLING_TEST_BUILD_DIR "/../screenshots";
+  std::string folder = "Z:" TEST_SUPPORT_SCREENSHOT_DIR;
   for (char& c : folder) {
     if (c == '/') c = '\\';
   }
@@ -114,12 +114,14 @@ bool SaveWindowScreenshot(HWND window, const std::string& name, HWND alsoShown) 
 
   HDC screen = GetDC(nullptr);
   if (!screen) return false;
-  UniqueMemoryDC memory(screen);
-  UniqueGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, width, height));
+  // Plain calls, released on every path below: test support uses no product code.
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   bool copied = false;
-  if (memory.Get() && bitmap) {
-    ScopedSelectObject selected(memory.Get(), bitmap.Get());
-    copied = BitBlt(memory.Get(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != 0;
+  if (memory && bitmap) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != 0;
+    SelectObject(memory, previous);
   }
   std::vector<unsigned char> bgrx(static_cast<size_t>(width) * height * 4);
   if (copied) {
@@ -130,8 +132,10 @@ bool SaveWindowScreenshot(HWND window, const std::string& name, HWND alsoShown) 
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    copied = GetDIBits(screen, bitmap.Get(), 0, height, bgrx.data(), &info, DIB_RGB_COLORS) == height;
+    copied = GetDIBits(screen, bitmap, 0, height, bgrx.data(), &info, DIB_RGB_COLORS) == height;
   }
+  if (bitmap) DeleteObject(bitmap);
+  if (memory) DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   if (!copied) return false;
 
@@ -145,3 +149,5 @@ bool SaveWindowScreenshot(HWND window, const std::string& name, HWND alsoShown) 
   CreateDirectoryA(folder.c_str(), nullptr);
   return WritePng(folder + "\\" + name + ".png", width, height, rgb.data());
 }
+
+}  // namespace testsupport
