@@ -192,7 +192,9 @@ TEST(HttpResponseTest, ContentLengthIsReadStrictly) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(c.headers);
     uint64_t length = 99;
     EXPECT_EQ(FindContentLength(bytes, std::strlen(c.headers), length), c.result);
-    if (c.result == LengthHeader::kFound) EXPECT_EQ(length, c.length);
+    if (c.result == LengthHeader::kFound) {
+      EXPECT_EQ(length, c.length);
+    }
   }
 }
 

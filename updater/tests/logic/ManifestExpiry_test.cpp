@@ -77,7 +77,9 @@ TEST(ManifestExpiry, TheLineCountsOnlyInTheGap) {
     ASSERT_TRUE(SplitManifest(c.body.data(), c.body.size(), kMarker, layout));
     int64_t at = 0;
     EXPECT_EQ(FindManifestExpiry(c.body.data(), c.body.size(), layout, at), c.status);
-    if (c.status == ExpiryStatus::Found) EXPECT_EQ(at, SecondsSinceEpoch(2030, 1, 1, 0, 0, 0));
+    if (c.status == ExpiryStatus::Found) {
+      EXPECT_EQ(at, SecondsSinceEpoch(2030, 1, 1, 0, 0, 0));
+    }
   }
 }
 
