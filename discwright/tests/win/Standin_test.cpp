@@ -36,7 +36,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class StandinProcessTest : public testing::Test {
 protected:
   void SetUp() override {
-    for (const char* name : {"Reelsmith.exe", "DiscWright.dll", "RsKit.dll", "RsLang.dll"})
+    for (const char* name : {"Reelsmith.exe", "DiscWright.dll", "RsKit.dll", "RsLang.dll", "RsMedia.dll"})
       ASSERT_TRUE(dwtest::CopyFromBinaryFolder(name, folder_.Path())) << name;
   }
 
