@@ -32,7 +32,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// An installation of the editor: the program, its kit and language module, DiscWright.
+// An installation of the editor: the program, its kit, language module and media library,
+// DiscWright.
 class StandinProcessTest : public testing::Test {
 protected:
   void SetUp() override {
