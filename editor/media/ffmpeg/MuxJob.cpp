@@ -15,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "editor/media/ffmpeg/AudioMixer.h"
 #include "editor/media/ffmpeg/AudioRenderer.h"
 #include "editor/media/core/ProjectFile.h"
 #include "editor/media/ffmpeg/ClipDecoder.h"
@@ -73,6 +74,8 @@ struct MuxJob::AudioOut {
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
   std::unique_ptr<AudioRenderer> renderer;
+  std::unique_ptr<AudioMixer> mixer;  // instead of the renderer, for a list marked for mixing
+  int render(float* out, int count) { return mixer ? mixer->render(out, count) : renderer->render(out, count); }
   std::vector<float> buffer;
   int frameSize = 1152;
   int64_t done = 0;   // samples encoded
@@ -288,7 +291,7 @@ int MuxJob::openVideo(VideoSource* source, const EditList* list) {
   return 0;
 }
 
-int MuxJob::openAudio(int index, AudioSource*, const EditList* list) {
+int MuxJob::openAudio(int index, AudioSource* source, const EditList* list) {
   std::unique_ptr<AudioOut> a(new AudioOut());
   a->plan = plan_.audio[index];
   const AVCodec* encoder = avcodec_find_encoder_by_name(a->plan.encoder);
@@ -310,8 +313,17 @@ int MuxJob::openAudio(int index, AudioSource*, const EditList* list) {
   if (avcodec_parameters_from_context(a->stream->codecpar, c) < 0) return kErrorOutput;
   a->frameSize = c->frame_size > 0 ? c->frame_size : 1152;
   a->buffer.resize(static_cast<size_t>(a->frameSize) * a->plan.channels);
-  a->renderer.reset(new AudioRenderer(a->plan.sampleRate, a->plan.channels, SegmentsOf(list)));
-  a->renderer->start(from_);
+  // A list marked for mixing over a source with the project's tracks: the tracks are mixed
+  // (where fewer than two sound, the list is rendered as it is).
+  if (list->mixMarked() && source && source->slot() == 0 && source->container()) {
+    a->mixer = AudioMixer::FromContainer(*source->container(), a->plan.sampleRate, a->plan.channels);
+  }
+  if (a->mixer) {
+    a->mixer->start(from_);
+  } else {
+    a->renderer.reset(new AudioRenderer(a->plan.sampleRate, a->plan.channels, SegmentsOf(list)));
+    a->renderer->start(from_);
+  }
   a->total = std::llround((to_ - from_) * a->plan.sampleRate);
   audio_.push_back(std::move(a));
   return 0;
@@ -348,7 +360,7 @@ int MuxJob::encodeVideoFrame() {
 int MuxJob::encodeAudioFrame(AudioOut* a, bool) {
   const int64_t left = a->total - a->done;
   const int n = a->frameSize;  // a short last frame is filled with silence
-  if (a->renderer->render(a->buffer.data(), static_cast<int>(std::min<int64_t>(n, left))) < 0) return kErrorRead;
+  if (a->render(a->buffer.data(), static_cast<int>(std::min<int64_t>(n, left))) < 0) return kErrorRead;
   if (left < n) std::fill(a->buffer.begin() + left * a->plan.channels, a->buffer.end(), 0.0f);
   AVFrame* f = a->frame;
   if (!f->buf[0]) {

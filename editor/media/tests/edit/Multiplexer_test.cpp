@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "discwright/host/MediaReader.h"
+#include "discwright/host/Track.h"
 #include "editor/media/tests/readers/Fixtures.h"
 
 namespace {
@@ -300,6 +302,72 @@ TEST(Multiplexer, NestedProjectThroughTheHooks) {
   ASSERT_TRUE(reader->Open(out.c_str(), media::kOpenVideo));
   EXPECT_NEAR(reader->length(), 2.0, 0.2);
   reader.reset();
+  std::remove(out.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// RMS of the 16-bit stereo samples of a WAV file between two times.
+double WavRms(const std::string& path, double from, double to) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  std::vector<unsigned char> data;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+  std::fclose(f);
+  size_t at = 12;
+  while (at + 8 <= data.size() && std::memcmp(&data[at], "data", 4) != 0) {
+    at += 8 + (data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 | static_cast<size_t>(data[at + 7]) << 24);
+  }
+  at += 8;
+  const size_t first = at + static_cast<size_t>(from * 48000) * 4;
+  const size_t last = std::min(data.size(), at + static_cast<size_t>(to * 48000) * 4);
+  double sum = 0;
+  size_t count = 0;
+  for (size_t i = first; i + 1 < last; i += 2, ++count) {
+    const int16_t v = static_cast<int16_t>(data[i] | data[i + 1] << 8);
+    sum += static_cast<double>(v) * v;
+  }
+  return count ? std::sqrt(sum / count) : -1;
+}
+
+TEST(Multiplexer, MixesTheTracksOfAListMarkedForMixing) {
+  const std::string tone = media_test::Fixture("tone.wav");
+  const std::string out = Output("mixed.wav");
+  MediaDescription profile;
+  profile.setStreamMode(media::kModeLpcmOnly);
+  profile.audio.setFormatCode(media::kFormatLpcm);
+  profile.setOutputPath(out.c_str(), nullptr);
+
+  // Two audio tracks play the same sound, the second from 0.5 s on, in step with the first.
+  TrackContainerPtr container(TrackContainer::Create());
+  container->setUp();
+  media::ProjectEntry a;
+  a.kind = media::kEntrySound;
+  a.endMs = 1500;
+  std::strcpy(a.file, tone.c_str());
+  media::ProjectEntry b = a;
+  b.startMs = 500;
+  b.inMs = 500;
+  ASSERT_TRUE(container->slot(3)->addEntry(a, 25));
+  ASSERT_TRUE(container->slot(4)->addEntry(b, 25));
+  EditListPtr list = List({Clip(tone, 0, 1.5)});
+  list->markMix();
+
+  MultiplexerPtr mux(Multiplexer::Create());
+  AudioSource source(container.get(), 0);
+  ASSERT_EQ(mux->open(&profile, nullptr, nullptr, list.get(), &source), 0);
+  int32_t result;
+  while ((result = mux->step()) == Multiplexer::kContinue) {
+  }
+  ASSERT_EQ(result, Multiplexer::kEnd);
+  const double single = WavRms(out, 0.1, 0.4);
+  const double both = WavRms(out, 0.6, 1.4);
+  ASSERT_GT(single, 100);
+  EXPECT_NEAR(both / single, 2.0, 0.1);
   std::remove(out.c_str());
 }
 
