@@ -40,6 +40,7 @@ void ClipDecoder::close() {
   if (frame_) av_frame_free(&frame_);
   stream_ = nullptr;
   index_ = -1;
+  origin_ = 0;
   still_ = draining_ = false;
   fresh_ = true;
 }
@@ -85,6 +86,13 @@ int ClipDecoder::open(const char* path, bool video, int32_t which) {
   frame_ = av_frame_alloc();
   if (!packet_ || !frame_) return AVERROR(ENOMEM);
   still_ = video && IsStillFormat(format_->iformat->name);
+  // Times count from the file's start, the same for its video and its audio, so that a
+  // clip's sound stays in step with its pictures.
+  if (format_->start_time != AV_NOPTS_VALUE) {
+    origin_ = av_rescale_q(format_->start_time, AV_TIME_BASE_Q, stream_->time_base);
+  } else if (stream_->start_time != AV_NOPTS_VALUE) {
+    origin_ = stream_->start_time;
+  }
   return 0;
 }
 
@@ -92,8 +100,7 @@ double ClipDecoder::timeOf(const AVFrame* frame) const {
   int64_t ts = frame->best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) ts = frame->pts;
   if (ts == AV_NOPTS_VALUE) return lastTime_;
-  if (stream_->start_time != AV_NOPTS_VALUE) ts -= stream_->start_time;
-  return ts * av_q2d(stream_->time_base);
+  return (ts - origin_) * av_q2d(stream_->time_base);
 }
 
 int ClipDecoder::seek(double seconds) {
@@ -103,7 +110,7 @@ int ClipDecoder::seek(double seconds) {
   fresh_ = false;
   draining_ = false;
   int64_t ts = static_cast<int64_t>(std::floor((seconds > 0 ? seconds : 0) / av_q2d(stream_->time_base)));
-  if (stream_->start_time != AV_NOPTS_VALUE) ts += stream_->start_time;
+  ts += origin_;
   int rc = av_seek_frame(format_, index_, ts, AVSEEK_FLAG_BACKWARD);
   if (rc < 0) rc = av_seek_frame(format_, index_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
   avcodec_flush_buffers(codec_);

@@ -45,6 +45,7 @@ class ClipDecoder {
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   int index_ = -1;
+  int64_t origin_ = 0;  // the file's start in the stream's time base
   bool still_ = false;
   bool draining_ = false;
   bool fresh_ = true;
