@@ -113,9 +113,9 @@ int AudioRenderer::openClip(size_t index, Clip* clip, int64_t position) {
   int rc = clip->decoder.open(s.file, false, s.audioStream);
   if (rc < 0) return rc;
   AVCodecContext* codec = clip->decoder.codec();
-  AVChannelLayout outLayout;
+  AVChannelLayout outLayout = {};
   av_channel_layout_default(&outLayout, channels_);
-  AVChannelLayout inLayout;
+  AVChannelLayout inLayout = {};
   if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels <= 0) {
     av_channel_layout_default(&inLayout, codec->ch_layout.nb_channels > 0 ? codec->ch_layout.nb_channels : 2);
   } else {
