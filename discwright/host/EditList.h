@@ -36,8 +36,9 @@ struct EditSegment {
   double start = 0;         // on the timeline; set by `EditList::append`
   double length = 0;
   // Transitions (seconds). The last `transOut` seconds of a source segment cross-fade into
-  // the next segment's source (read from that long before its in-point); `transIn` is the
-  // same transition seen from the segment after it, kept for the builders.
+  // the next segment's source (read from that long before its in-point); when the next
+  // segment continues the same clip (the transition cut as a segment of its own), that
+  // whole segment cross-fades into the one after it. `transIn` is kept for the builders.
   double transIn = 0;
   double transOut = 0;
   char file[kSegmentFileCapacity] = {};  // empty for a gap

@@ -21,6 +21,12 @@ namespace media {
 namespace {
 constexpr int kMaxNesting = 8;
 int Align32(int v) { return (v + 31) & ~31; }
+
+// b carries on a's clip where a stops.
+bool Continues(const EditSegment& a, const EditSegment& b) {
+  return a.kind != EditSegment::kGap && b.kind != EditSegment::kGap && std::strcmp(a.file, b.file) == 0 &&
+         std::fabs(a.inPoint + a.length - b.inPoint) < 1e-3;
+}
 }  // namespace
 
 struct VideoRenderer::Clip {
@@ -119,17 +125,26 @@ int VideoRenderer::render(double seconds, AVFrame* out) {
   const EditSegment& s = segments_[cursor_];
   int rc = renderSegment(cursor_, seconds, out);
   if (rc < 0) return rc;
-  // A cross-fade into the next segment over the last transOut seconds.
-  const bool fades = (target_.options & kRenderTransitions) && s.transOut > 0 &&
-                     cursor_ + 1 < segments_.size() && s.kind != EditSegment::kGap &&
-                     segments_[cursor_ + 1].kind != EditSegment::kGap;
-  const double fadeLength = std::min(s.transOut, s.length);
-  if (fades && seconds >= s.end() - fadeLength) {
+  // A cross-fade into the next segment: over the last transOut seconds of a segment, or,
+  // where a segment with an outgoing transition is continued by a segment of the same clip
+  // (the transition's own segment, as the builders cut it), over the whole continuation.
+  double fadeStart = -1;
+  const bool can = (target_.options & kRenderTransitions) && cursor_ + 1 < segments_.size() &&
+                   s.kind != EditSegment::kGap && segments_[cursor_ + 1].kind != EditSegment::kGap;
+  if (can && s.transOut > 0 && !Continues(s, segments_[cursor_ + 1])) {
+    fadeStart = s.end() - std::min(s.transOut, s.length);
+  }
+  if (can && cursor_ > 0 && segments_[cursor_ - 1].transOut > 0 && Continues(segments_[cursor_ - 1], s)) {
+    fadeStart = s.start;
+  }
+  const bool fades = fadeStart >= 0;
+  const double fadeLength = s.end() - fadeStart;
+  if (fades && seconds >= fadeStart) {
     AVFrame* next = av_frame_alloc();
     if (!next) return AVERROR(ENOMEM);
     rc = renderSegment(cursor_ + 1, seconds, next);
     if (rc >= 0) {
-      const double into = (seconds - (s.end() - fadeLength)) / fadeLength;
+      const double into = (seconds - fadeStart) / fadeLength;
       const int weight = static_cast<int>(std::lround(std::min(1.0, std::max(0.0, into)) * 256));
       if (av_frame_is_writable(out) && out->buf[0] != (black_ ? black_->buf[0] : nullptr)) {
         blend(out, next, weight);
