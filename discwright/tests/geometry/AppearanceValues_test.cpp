@@ -23,7 +23,7 @@ TEST(AppearanceValues, IntegersAndColours) {
     }
   }
   struct ColourCase { const char* text; bool ok; uint32_t colour; } colours[] = {
-      {"0 128 255", true, 0xFF8000}, {"0, 128, 255", true, 0xFF8000}, {"59,81,101", true, 0x655139},
+      {"0 128 255", true, 0xFF8000}, {"0, 128, 255", true, 0xFF8000}, {"59,81,101", true, 0x65513B},
       {"255 255 255", true, 0xFFFFFF}, {"0 0", false, 0}, {"0 0 256", false, 0}, {"-1 0 0", false, 0},
       {"1 2 3 4", false, 0}, {"red", false, 0}, {"", false, 0},
   };
