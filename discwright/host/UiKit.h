@@ -129,7 +129,11 @@ protected:
 // class's messages (SBM_*, BM_*, CB_*, EM_*, PBM_*, TCM_*) and notifies its parent by
 // WM_COMMAND, WM_NOTIFY or WM_HSCROLL/WM_VSCROLL as the plain control does.
 enum class SkinKind : int {
-  ScrollBar = 1,   // "ScrollBar"; SBS_VERT in style for a vertical one
+  ScrollBar = 1,    // "ScrollBar"; SBS_VERT in style for a vertical one
+  ImageButton = 2,  // "Button", BS_PUSHBUTTON: image 127 unless SetSkinButtonImage says
+  Check = 3,        // "Button", BS_AUTOCHECKBOX unless the style names another check box
+  Radio = 4,        // "Button", BS_AUTORADIOBUTTON unless the style names another radio
+  Progress = 5,     // "msctls_progress32", its window text drawn on top
 };
 
 // Creates a skin control with the given style (WS_CHILD is added), rectangle in the
@@ -137,6 +141,15 @@ enum class SkinKind : int {
 // the language module). Null on failure.
 RSKIT_API HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent,
                                  int id, HMODULE module);
+
+// An image button's image (four state columns: normal, pressed, hot, disabled; drawn
+// framed with border 6, the text on top) and its text colours per state.
+RSKIT_API bool SetSkinButtonImage(HWND button, int imageId, HMODULE module);
+RSKIT_API bool SetSkinButtonColours(HWND button, COLORREF normal, COLORREF hot, COLORREF disabled);
+// A tooltip over a skin control (made with it, gone with it); "" or null removes it.
+RSKIT_API bool SetSkinTooltip(HWND control, const char* text);
+// The tooltip window of a skin control, or null.
+RSKIT_API HWND SkinTooltipWindow(HWND control);
 
 // Paints a skin control into dc as WM_PAINT would (for tests and print-outs); false when
 // the window is not a skin control.

@@ -12,6 +12,7 @@ constexpr char kSkinProperty[] = "RsKit.SkinControl";
 }  // namespace
 
 SkinControl::~SkinControl() {
+  DestroyTooltip();
   if (!hwnd_) return;
   RemovePropA(hwnd_, kSkinProperty);
   RemoveWindowSubclass(hwnd_, &SkinControl::Proc, kSkinSubclassId);
@@ -32,6 +33,32 @@ SkinControl* SkinControl::From(HWND hwnd) {
 
 LRESULT SkinControl::CallDefault(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefSubclassProc(hwnd_, message, wParam, lParam);
+}
+
+bool SkinControl::SetTooltip(const char* text) {
+  if (!hwnd_) return false;
+  DestroyTooltip();
+  if (!text || !text[0]) return true;
+  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleA(nullptr),
+                             nullptr);
+  if (!tooltip_) return false;
+  TOOLINFOA tool = {};
+  tool.cbSize = TTTOOLINFOA_V1_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = GetParent(hwnd_);
+  tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  tool.lpszText = const_cast<char*>(text);
+  if (!SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool))) {
+    DestroyTooltip();
+    return false;
+  }
+  return true;
+}
+
+void SkinControl::DestroyTooltip() {
+  if (tooltip_) DestroyWindow(tooltip_);
+  tooltip_ = nullptr;
 }
 
 kit::Image* SkinControl::LoadImage(int id, HMODULE module) {
@@ -62,35 +89,54 @@ LRESULT CALLBACK SkinControl::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
                                    UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<SkinControl*>(data);
   if (message == WM_NCDESTROY) {
+    self->DestroyTooltip();
     RemovePropA(hwnd, kSkinProperty);
     RemoveWindowSubclass(hwnd, &SkinControl::Proc, kSkinSubclassId);
     self->hwnd_ = nullptr;
-    delete self;
+    // A handler further up this window's stack (a click whose notification destroyed
+    // the control) still holds the object: it goes when that handler returns.
+    if (self->depth_ == 0)
+      delete self;
+    else
+      self->dead_ = true;
     return DefSubclassProc(hwnd, message, wParam, lParam);
   }
   LRESULT result = 0;
+  bool handled = false;
+  ++self->depth_;
   try {
-    if (self->OnMessage(message, wParam, lParam, result)) return result;
-    switch (message) {
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        if (dc) self->PaintBuffered(dc);
-        EndPaint(hwnd, &paint);
-        return 0;
+    handled = self->OnMessage(message, wParam, lParam, result);
+    if (!handled && self->hwnd_) {
+      switch (message) {
+        case WM_PAINT: {
+          PAINTSTRUCT paint;
+          HDC dc = BeginPaint(hwnd, &paint);
+          if (dc) self->PaintBuffered(dc);
+          EndPaint(hwnd, &paint);
+          handled = true;
+          break;
+        }
+        case WM_PRINTCLIENT:
+          self->PaintBuffered(reinterpret_cast<HDC>(wParam));
+          handled = true;
+          break;
+        case WM_ERASEBKGND:
+          result = 1;
+          handled = true;
+          break;
+        default:
+          break;
       }
-      case WM_PRINTCLIENT:
-        self->PaintBuffered(reinterpret_cast<HDC>(wParam));
-        return 0;
-      case WM_ERASEBKGND:
-        return 1;
-      default:
-        break;
     }
   } catch (...) {
-    return 0;
+    handled = true;
+    result = 0;
   }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+  if (--self->depth_ == 0 && self->dead_) {
+    delete self;
+    return result;
+  }
+  return handled ? result : DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace rskit
@@ -102,6 +148,21 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
   const char* className = nullptr;
   switch (kind) {
     case SkinKind::ScrollBar: className = "ScrollBar"; break;
+    case SkinKind::ImageButton:
+    case SkinKind::Check:
+    case SkinKind::Radio: {
+      className = "Button";
+      const DWORD type = style & BS_TYPEMASK;
+      style &= ~static_cast<DWORD>(BS_TYPEMASK);
+      if (kind == SkinKind::ImageButton)
+        style |= type == BS_DEFPUSHBUTTON ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      else if (kind == SkinKind::Check)
+        style |= (type == BS_CHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE) ? type : BS_AUTOCHECKBOX;
+      else
+        style |= type == BS_RADIOBUTTON ? type : BS_AUTORADIOBUTTON;
+      break;
+    }
+    case SkinKind::Progress: className = PROGRESS_CLASSA; break;
     default: return nullptr;
   }
   HWND hwnd = CreateWindowExA(0, className, "", style | WS_CHILD, rect.left, rect.top,
@@ -113,6 +174,10 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
   try {
     switch (kind) {
       case SkinKind::ScrollBar: control = rskit::NewScrollBar(hwnd, module); break;
+      case SkinKind::ImageButton:
+      case SkinKind::Check:
+      case SkinKind::Radio: control = rskit::NewButton(hwnd, module, kind); break;
+      case SkinKind::Progress: control = rskit::NewProgress(hwnd, module); break;
     }
   } catch (...) {
     control = nullptr;
@@ -124,6 +189,26 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
   }
   InvalidateRect(hwnd, nullptr, TRUE);
   return hwnd;
+}
+
+bool SetSkinButtonImage(HWND button, int imageId, HMODULE module) {
+  rskit::SkinControl* skin = rskit::SkinControl::From(button);
+  return skin && skin->SetButtonImage(imageId, module);
+}
+
+bool SetSkinButtonColours(HWND button, COLORREF normal, COLORREF hot, COLORREF disabled) {
+  rskit::SkinControl* skin = rskit::SkinControl::From(button);
+  return skin && skin->SetColours(normal, hot, disabled);
+}
+
+bool SetSkinTooltip(HWND control, const char* text) {
+  rskit::SkinControl* skin = rskit::SkinControl::From(control);
+  return skin && skin->SetTooltip(text);
+}
+
+HWND SkinTooltipWindow(HWND control) {
+  rskit::SkinControl* skin = rskit::SkinControl::From(control);
+  return skin ? skin->Tooltip() : nullptr;
 }
 
 bool PaintSkinControl(HWND control, HDC dc) {

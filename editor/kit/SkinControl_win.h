@@ -24,6 +24,13 @@ public:
   // Draws the whole client area into dc.
   virtual void Paint(HDC dc) = 0;
 
+  // Image buttons only; false for the others.
+  virtual bool SetButtonImage(int imageId, HMODULE module) { return false; }
+  virtual bool SetColours(COLORREF normal, COLORREF hot, COLORREF disabled) { return false; }
+
+  bool SetTooltip(const char* text);
+  HWND Tooltip() const { return tooltip_; }
+
 protected:
   // Return true and set result to answer a message; false passes it to the control.
   virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -40,7 +47,13 @@ protected:
 private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR id, DWORD_PTR data);
+  void DestroyTooltip();
+
   HWND hwnd_ = nullptr;
+  HWND tooltip_ = nullptr;
+  int depth_ = 0;      // messages of ours being handled right now
+  bool dead_ = false;  // the window went while one was
+
 };
 
 // Owner of a kit image inside the kit.
@@ -64,5 +77,7 @@ private:
 
 // The parts of each kind (SkinScrollBar_win.cpp and the others).
 SkinControl* NewScrollBar(HWND hwnd, HMODULE module);
+SkinControl* NewButton(HWND hwnd, HMODULE module, kit::SkinKind kind);
+SkinControl* NewProgress(HWND hwnd, HMODULE module);
 
 }  // namespace rskit

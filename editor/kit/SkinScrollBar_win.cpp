@@ -205,6 +205,7 @@ private:
       dragPos_ = info.pos;
     } else {
       Send(scroll::CodeForPart(part));
+      if (!Hwnd()) return;  // the parent destroyed the bar
       SetTimer(Hwnd(), kRepeatTimer, kFirstRepeatMs, nullptr);
     }
     Repaint();
@@ -247,6 +248,7 @@ private:
   // Repeats the pressed arrow or page while the cursor stays on it; a page press stops
   // when the thumb has reached the cursor.
   void Repeat() {
+    if (!Hwnd()) return;
     SetTimer(Hwnd(), kRepeatTimer, kRepeatMs, nullptr);
     if (pressed_ == scroll::kNone || pressed_ == scroll::kThumb) return;
     const scroll::Part part = scroll::HitPart(Layout(ReadInfo()), lastAlong_);
