@@ -6,6 +6,7 @@
 #include "discwright/entry/LibraryStartup.h"
 #include "discwright/framework/Window.h"
 #include "discwright/host/UiKit.h"
+#include "discwright/pages/SkinObjects.h"
 #include "discwright/profile/AuthoringConfig.h"
 #include "discwright/profile/CurrentProfile.h"
 
@@ -42,6 +43,8 @@ const StartupStep kLibrarySteps[] = {
     {"current profile", CreateCurrentProfile, DestroyCurrentProfile},
     {"configuration", LoadConfiguration, SaveConfiguration},
     {"registered messages", RegisterMessages, ForgetMessages},
+    // The look's fonts, brushes and images, made as the first windows need them.
+    {"skin objects", nullptr, ReleaseSkinObjects},
     // Classes are registered as their first windows are made; they all go at shutdown,
     // before the module can be unloaded under them.
     {"window classes", nullptr, UnregisterWindowClasses},
