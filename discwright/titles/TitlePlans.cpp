@@ -72,8 +72,8 @@ CommandStates PlanCommandStates(int32_t rowCount, const std::vector<int32_t>& se
   SelectionBlock b = BlockOf(selected);
   s.remove = b.any;
   s.setOutputFormat = rowCount > 0;
-  s.writeChecked = checkedCount > 0;
-  s.properties = selected.size() == 1;
+  s.convertChecked = checkedCount > 0;
+  s.outputFile = selected.size() == 1;
   s.saveList = rowCount > 0;
   s.moveUp = b.contiguous && b.first > 0;
   s.moveDown = b.contiguous && b.last < rowCount - 1;

@@ -55,16 +55,19 @@ int32_t CurrentRowAfterDeletion(int32_t currentRow, int32_t deletedRow);
 // ---- command states
 
 // Toolbar command ids of the pane.
+// Toolbar command ids of the pane. Forwarded to the owner as WM_COMMAND: add, remove all,
+// save list, convert checked, open list, apply changes (and the drop, with its record).
+// The pane carries out the others itself.
 enum Command : int32_t {
   kCmdAdd = 2001,
-  kCmdOpenForOutput = 2002,
+  kCmdWriteNow = 2002,       // notification 4 with the first selected row
   kCmdRemove = 2003,
   kCmdMoveUp = 2004,
   kCmdMoveDown = 2005,
-  kCmdConvertChecked = 2006,
+  kCmdRemoveAll = 2006,
   kCmdSaveList = 2007,
-  kCmdProperties = 2008,
-  kCmdWriteChecked = 2009,
+  kCmdOutputFile = 2008,     // a new output file for the one selected row
+  kCmdConvertChecked = 2009,
   kCmdOpenList = 2010,
   kCmdDrop = 2011,
   kCmdSetOutputFormat = 2012,
@@ -72,8 +75,8 @@ enum Command : int32_t {
 };
 
 struct CommandStates {
-  bool remove = false, moveUp = false, moveDown = false, properties = false;
-  bool saveList = false, writeChecked = false, setOutputFormat = false;
+  bool remove = false, moveUp = false, moveDown = false, outputFile = false;
+  bool saveList = false, convertChecked = false, setOutputFormat = false;
 };
 CommandStates PlanCommandStates(int32_t rowCount, const std::vector<int32_t>& selected,
                                 int32_t checkedCount);

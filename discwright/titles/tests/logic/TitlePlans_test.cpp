@@ -106,9 +106,9 @@ TEST(TitlePlans, CommandStatesFollowTheSelection) {
     EXPECT_EQ(c.want.remove, s.remove);
     EXPECT_EQ(c.want.moveUp, s.moveUp);
     EXPECT_EQ(c.want.moveDown, s.moveDown);
-    EXPECT_EQ(c.want.properties, s.properties);
+    EXPECT_EQ(c.want.outputFile, s.outputFile);
     EXPECT_EQ(c.want.saveList, s.saveList);
-    EXPECT_EQ(c.want.writeChecked, s.writeChecked);
+    EXPECT_EQ(c.want.convertChecked, s.convertChecked);
     EXPECT_EQ(c.want.setOutputFormat, s.setOutputFormat);
   }
 }
