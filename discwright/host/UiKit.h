@@ -74,4 +74,72 @@ RSKIT_API void ModalEnd(HWND dialog, intptr_t cookie);
 RSKIT_API void ShowHelp(const char* topic);
 RSKIT_API void PageReset();
 
+// ---------------------------------------------------------------------------------------
+// The image kit. An image lives in the kit's heap: it is made by one of the static calls
+// below and given back with Release(), never deleted by the caller.
+class Image {
+public:
+  // A bitmap of a module by id (the language module's skin images).
+  RSKIT_API static Image* FromId(int id, HMODULE module);
+  // A bitmap file whose name is text `textId` of the language module; a relative name is
+  // taken from the language module's folder.
+  RSKIT_API static Image* FromTextFile(int textId);
+  // A 24-bit image of width x height, top-down, black: Bits() and Stride() reach its
+  // pixels (blue, green, red per pixel), Bitmap() can be selected into a memory context.
+  RSKIT_API static Image* New24(int width, int height);
+
+  virtual void Release() = 0;
+
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual HBITMAP Bitmap() const = 0;
+  // The pixels of an image from New24; null for the others.
+  virtual unsigned char* Bits() = 0;
+  virtual int Stride() const = 0;
+
+  // Whole image at (x, y); a part of it at (x, y); a part (null: all) stretched to dest.
+  virtual void Draw(HDC dc, int x, int y) const = 0;
+  virtual void DrawPart(HDC dc, int x, int y, const RECT& source) const = 0;
+  virtual void DrawStretched(HDC dc, const RECT& dest, const RECT* source) const = 0;
+  // Nine pieces: the source's corners as they are, its edges stretched along the dest's
+  // edges and its middle over the dest's middle. Borders larger than half the dest (or
+  // the source) shrink to fit, so nothing is drawn outside dest.
+  virtual void DrawFramed(HDC dc, const RECT& dest, const RECT& source, int left, int top,
+                          int right, int bottom) const = 0;
+  // The whole image framed over dest with corners cornerWidth x cornerHeight (the window
+  // frame: 20 and 50), through `clip` (window coordinates of dc; null: no clip). The dc's
+  // own clip region is put back afterwards.
+  virtual void DrawFrame(HDC dc, const RECT& dest, HRGN clip, int cornerWidth,
+                         int cornerHeight) const = 0;
+
+  // A frame caption image N comes with its border (10N+1), caption buttons (10N+2) and
+  // size grip (10N+3) from the same module. DeriveFrameImages loads them once; true when
+  // all three are there. They belong to the caption image and go with its Release.
+  virtual bool DeriveFrameImages() = 0;
+  virtual Image* Border() const = 0;
+  virtual Image* Buttons() const = 0;
+  virtual Image* Grip() const = 0;
+
+protected:
+  ~Image() = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// Skin controls: standard controls underneath, made to look skinned. Each answers its
+// class's messages (SBM_*, BM_*, CB_*, EM_*, PBM_*, TCM_*) and notifies its parent by
+// WM_COMMAND, WM_NOTIFY or WM_HSCROLL/WM_VSCROLL as the plain control does.
+enum class SkinKind : int {
+  ScrollBar = 1,   // "ScrollBar"; SBS_VERT in style for a vertical one
+};
+
+// Creates a skin control with the given style (WS_CHILD is added), rectangle in the
+// parent's client coordinates, parent and control id; images come from `module` (null:
+// the language module). Null on failure.
+RSKIT_API HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent,
+                                 int id, HMODULE module);
+
+// Paints a skin control into dc as WM_PAINT would (for tests and print-outs); false when
+// the window is not a skin control.
+RSKIT_API bool PaintSkinControl(HWND control, HDC dc);
+
 }  // namespace kit

@@ -151,3 +151,13 @@ bool SaveWindowScreenshot(HWND window, const std::string& name, HWND alsoShown) 
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+bool SaveRgbScreenshot(const std::string& name, int width, int height, const unsigned char* rgb) {
+  const std::string folder = ScreenshotFolder();
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return WritePng(folder + "\\" + name + ".png", width, height, rgb);
+}
+
+}  // namespace testsupport

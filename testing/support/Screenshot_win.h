@@ -16,4 +16,7 @@ bool SaveWindowScreenshot(HWND window, const std::string& name, HWND alsoShown =
 // Writes 24-bit RGB rows (top to bottom, 3 * width bytes each) as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const unsigned char* rgb);
 
+// Saves 24-bit RGB rows (as WritePng) as <build root>/screenshots/<name>.png.
+bool SaveRgbScreenshot(const std::string& name, int width, int height, const unsigned char* rgb);
+
 }  // namespace testsupport

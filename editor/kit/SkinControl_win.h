@@ -1,0 +1,68 @@
+// The common part of the kit's skin controls: a standard control subclassed so that it
+// paints itself from the skin images while its class keeps answering its own messages.
+// The object lives as long as its window and goes with WM_NCDESTROY.
+#pragma once
+
+#include <windows.h>
+
+#include "discwright/host/UiKit.h"
+
+namespace rskit {
+
+class SkinControl {
+public:
+  SkinControl() = default;
+  virtual ~SkinControl();
+  SkinControl(const SkinControl&) = delete;
+  SkinControl& operator=(const SkinControl&) = delete;
+
+  // Subclasses the window; on failure the caller still owns the object.
+  bool Attach(HWND hwnd);
+  HWND Hwnd() const { return hwnd_; }
+  static SkinControl* From(HWND hwnd);
+
+  // Draws the whole client area into dc.
+  virtual void Paint(HDC dc) = 0;
+
+protected:
+  // Return true and set result to answer a message; false passes it to the control.
+  virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return false;
+  }
+  LRESULT CallDefault(UINT message, WPARAM wParam, LPARAM lParam);
+  void Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
+  // The control's image: id from `module` (null: the language module). Owned.
+  kit::Image* LoadImage(int id, HMODULE module);
+
+  // WM_PAINT, through a memory bitmap so that nothing flickers.
+  void PaintBuffered(HDC dc);
+
+private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                               UINT_PTR id, DWORD_PTR data);
+  HWND hwnd_ = nullptr;
+};
+
+// Owner of a kit image inside the kit.
+class OwnedImage {
+public:
+  OwnedImage() = default;
+  ~OwnedImage() { Reset(); }
+  OwnedImage(const OwnedImage&) = delete;
+  OwnedImage& operator=(const OwnedImage&) = delete;
+  void Reset(kit::Image* image = nullptr) {
+    if (image_) image_->Release();
+    image_ = image;
+  }
+  kit::Image* Get() const { return image_; }
+  kit::Image* operator->() const { return image_; }
+  explicit operator bool() const { return image_ != nullptr; }
+
+private:
+  kit::Image* image_ = nullptr;
+};
+
+// The parts of each kind (SkinScrollBar_win.cpp and the others).
+SkinControl* NewScrollBar(HWND hwnd, HMODULE module);
+
+}  // namespace rskit
