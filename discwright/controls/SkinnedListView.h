@@ -9,14 +9,15 @@
 
 #include <functional>
 
+#include "discwright/controls/SkinnedHeader.h"
+#include "discwright/controls/SkinnedLabel.h"
 #include "discwright/controls/SkinnedListViewLayout.h"
 #include "discwright/framework/Subclass.h"
 
 namespace dw {
 
-// What the list view makes its bars, header and corner from. The base class makes the
-// system's own controls (a scroll bar control, the plain header, a plain square filled
-// with the corner colour), so the list works before the skin kit offers its controls.
+// Where the list view's scroll bars and image sizes come from: the kit's skin scroll bar
+// and image kit (the system's scroll bar when the kit cannot make one).
 class ListViewSkin {
 public:
   virtual ~ListViewSkin() = default;
@@ -24,10 +25,6 @@ public:
   // its parent with WM_HSCROLL / WM_VSCROLL, lParam = the bar.
   virtual HWND CreateBar(DWORD style, const RECT& rect, HWND parent, int imageId, HMODULE module);
   virtual void SetBarInfo(HWND bar, const SCROLLINFO& info, bool redraw);
-  // The corner square (child, visible).
-  virtual HWND CreateCorner(const RECT& rect, HWND parent, int imageId, HMODULE module);
-  // Gives the list's header the header image; false leaves the plain header.
-  virtual bool AttachHeader(HWND header, int imageId, HMODULE module) { return false; }
   // Height of an image of the module (0 when unknown).
   virtual int ImageHeight(int imageId, HMODULE module);
 };
@@ -69,7 +66,8 @@ public:
 
   HWND VerticalBar() const { return verticalBar_; }
   HWND HorizontalBar() const { return horizontalBar_; }
-  HWND Corner() const { return corner_; }
+  HWND Corner() const { return corner_.Hwnd(); }
+  SkinnedHeader& Header() { return header_; }
   int BarThickness() const { return barThickness_; }
   int HeaderHeight() const { return headerHeight_; }
   // The rectangle of every row (list coordinates), for thumb dragging.
@@ -88,8 +86,8 @@ private:
   ListViewSkin* skin_;
   HWND horizontalBar_ = nullptr;
   HWND verticalBar_ = nullptr;
-  HWND corner_ = nullptr;
-  bool headerSkinned_ = false;
+  SkinnedLabel corner_;
+  SkinnedHeader header_;
   bool swallowClicks_ = false;
   int barThickness_ = 18;
   int headerHeight_ = 18;

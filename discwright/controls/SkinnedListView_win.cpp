@@ -16,9 +16,11 @@ SCROLLINFO AllInfo() {
 
 }  // namespace
 
-// ---- the system's controls, until the skin kit offers its own
+// ---- the kit's skin controls
 
 HWND ListViewSkin::CreateBar(DWORD style, const RECT& r, HWND parent, int imageId, HMODULE module) {
+  HWND bar = kit::CreateSkinControl(kit::SkinKind::ScrollBar, style, r, parent, 0, module);
+  if (bar) return bar;
   return CreateWindowExA(0, "SCROLLBAR", "", style, r.left, r.top, r.right - r.left,
                          r.bottom - r.top, parent, nullptr, FrameworkModule(), nullptr);
 }
@@ -30,21 +32,13 @@ void ListViewSkin::SetBarInfo(HWND bar, const SCROLLINFO& info, bool redraw) {
   SetScrollInfo(bar, SB_CTL, &si, redraw ? TRUE : FALSE);
 }
 
-HWND ListViewSkin::CreateCorner(const RECT& r, HWND parent, int imageId, HMODULE module) {
-  return CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_GRAYRECT, r.left, r.top,
-                         r.right - r.left, r.bottom - r.top, parent, nullptr, FrameworkModule(),
-                         nullptr);
-}
-
 int ListViewSkin::ImageHeight(int imageId, HMODULE module) {
-  if (!module || !imageId) return 0;
-  HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageA(module, MAKEINTRESOURCEA(imageId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!bitmap) return 0;
-  BITMAP info = {};
-  int height = GetObjectA(bitmap, sizeof info, &info) ? info.bmHeight : 0;
-  DeleteObject(bitmap);
-  return height < 0 ? -height : height;
+  if (!imageId) return 0;
+  kit::Image* image = kit::Image::FromId(imageId, module);
+  if (!image) return 0;
+  int height = image->Height();
+  image->Release();
+  return height;
 }
 
 // ---- the list view
@@ -54,10 +48,12 @@ SkinnedListView::SkinnedListView(ListViewSkin* skin) : skin_(skin ? skin : &ownS
 SkinnedListView::~SkinnedListView() {
   // The bars and the corner are the list's children and go with it; a list that outlives
   // this object loses them now.
-  for (HWND* w : {&horizontalBar_, &verticalBar_, &corner_}) {
+  for (HWND* w : {&horizontalBar_, &verticalBar_}) {
     if (*w && IsWindow(*w)) DestroyWindow(*w);
     *w = nullptr;
   }
+  corner_.Destroy();
+  header_.Detach();
   Detach();
 }
 
@@ -83,6 +79,7 @@ void SkinnedListView::SetSkinImages(int horizontalId, int verticalId, int header
 
 void SkinnedListView::SetFont(HFONT font) {
   font_ = font;
+  header_.SetFont(font);
   HWND header = Hwnd() ? reinterpret_cast<HWND>(SendMessageA(Hwnd(), LVM_GETHEADER, 0, 0)) : nullptr;
   if (header && font) SendMessageA(header, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
@@ -92,8 +89,11 @@ bool SkinnedListView::Wrap(HWND list) {
   LONG_PTR style = GetWindowLongPtrA(list, GWL_STYLE);
   SetWindowLongPtrA(list, GWL_STYLE, (style | WS_CLIPCHILDREN) & ~(WS_HSCROLL | WS_VSCROLL));
   HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-  if (header && GetParent(list) && !headerSkinned_)
-    headerSkinned_ = skin_->AttachHeader(header, headerImageId_, resourceModule_);
+  if (header && GetParent(list) && !header_.Hwnd()) {
+    if (headerImageId_) header_.setImage(headerImageId_, resourceModule_);
+    header_.SetFont(font_);
+    header_.Attach(header);
+  }
   if (header && font_) SendMessageA(header, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   SetWindowPos(list, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -172,10 +172,13 @@ void SkinnedListView::LayoutBars(bool redraw) {
   const geo::Rect& k = plan.cornerRect;
   RECT corner = {k.left, k.top, k.right, k.bottom};
   if (plan.corner) {
-    if (!corner_) corner_ = skin_->CreateCorner(corner, list, cornerImageId_, resourceModule_);
-    if (corner_) Show(corner_, corner);
-  } else if (corner_ && IsWindowVisible(corner_)) {
-    ShowWindow(corner_, SW_HIDE);
+    if (!corner_.Hwnd() && corner_.Create("", WS_VISIBLE, corner, list, 0)) {
+      corner_.SetMode(2);
+      if (cornerImageId_) corner_.SetBackgroundImage(kit::Image::FromId(cornerImageId_, resourceModule_));
+    }
+    if (corner_.Hwnd()) Show(corner_.Hwnd(), corner);
+  } else if (corner_.Hwnd() && IsWindowVisible(corner_.Hwnd())) {
+    ShowWindow(corner_.Hwnd(), SW_HIDE);
   }
   RefreshBar(verticalBar_, SB_VERT, redraw);
   RefreshBar(horizontalBar_, SB_HORZ, redraw);

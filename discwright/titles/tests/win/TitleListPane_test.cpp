@@ -58,6 +58,10 @@ TEST_F(PaneTest, CreationBuildsToolbarTipsListAndColumns) {
   // The skinned list's bar thickness and header height come from the skin images.
   EXPECT_EQ(18, pane_->ListView().BarThickness());
   EXPECT_EQ(18, pane_->ListView().HeaderHeight());
+  // The header is the skinned one, with the header image.
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)),
+            pane_->ListView().Header().Hwnd());
+  EXPECT_TRUE(pane_->ListView().Header().HasImage());
 
   // Every text the pane shows is in the language module.
   for (int id : text::kTitleListTextIds) {
@@ -493,6 +497,12 @@ TEST_F(PaneTest, ScrollBarsFollowListAndPaneSizes) {
       EXPECT_EQ(0, r.left);
       EXPECT_EQ(client.right - (c.vertical ? w : 0), r.right);
       EXPECT_EQ(client.bottom - w, r.top);
+    }
+    if (c.vertical) {
+      // The kit's skin scroll bar, which paints itself from the bar images.
+      HDC dc = GetDC(v);
+      EXPECT_TRUE(kit::PaintSkinControl(v, dc));
+      ReleaseDC(v, dc);
     }
     if (!c.vertical) continue;
     // The bar moves with the list: a line down, then the thumb dragged to the end shows
