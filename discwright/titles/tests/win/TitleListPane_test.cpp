@@ -544,3 +544,33 @@ TEST_F(PaneTest, ScreenshotsOfThreeAndFortyTitles) {
 
 }  // namespace
 }  // namespace panetest
+
+namespace panetest {
+namespace {
+
+// The pane's rows through the title list file and back into another pane.
+TEST_F(PaneTest, RowsGoThroughTheTitleListFile) {
+  MakePane(520, 320, 0);
+  for (int i = 0; i < 40; ++i) pane_->InsertEntry(Entry(i, false, i % 3 == 0));
+  pane_->GetEntry(7)->profile.setStreamMode(9);
+  pane_->GetEntry(7)->profile.useAc3Audio();
+  Select({2, 5});
+  std::string path = settings_ / "list.titles";
+  ASSERT_TRUE(titles::SaveTitleListFile(path.c_str(), pane_->RowsForSaving()));
+  std::vector<TitleEntry> loaded;
+  ASSERT_TRUE(titles::LoadTitleListFile(path.c_str(), &loaded));
+  MakePane(520, 320, 2);
+  pane_->ReplaceRows(loaded);
+  ASSERT_EQ(40, pane_->GetRowCount());
+  for (int i = 0; i < 40; ++i) {
+    const TitleEntry* e = pane_->GetEntry(i);
+    EXPECT_EQ(Entry(i).name, e->name);
+    EXPECT_EQ(Entry(i).outputPath, e->outputPath);
+    EXPECT_EQ(i % 3 == 0, pane_->GetCheck(i)) << i;
+  }
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(9, pane_->GetEntry(7)->profile.audioFormatCode());
+}
+
+}  // namespace
+}  // namespace panetest
