@@ -144,6 +144,14 @@ bool KeyedTextFile::OpenForWrite(const char* path) {
   return true;
 }
 
+bool KeyedTextFile::OpenForText() {
+  Close();
+  text_.clear();
+  text_.reserve(2048);
+  mode_ = Mode::Write;
+  return true;
+}
+
 bool KeyedTextFile::WriteSection(const char* name) {
   if (mode_ != Mode::Write || !name || HasLineBreak(name)) return false;
   text_ += '[';
@@ -171,7 +179,7 @@ bool KeyedTextFile::WriteInt(const char* key, int64_t value) {
 void KeyedTextFile::abandonWrite() {
   if (tmp_) std::fclose(tmp_);
   tmp_ = nullptr;
-  std::remove((path_ + ".tmp").c_str());
+  if (!path_.empty()) std::remove((path_ + ".tmp").c_str());
 }
 
 bool KeyedTextFile::Close() {
@@ -179,9 +187,10 @@ bool KeyedTextFile::Close() {
   bool ok = true;
   if (mode_ == Mode::Write) {
     // The temporary file was created by OpenForWrite; write it, then move it over.
-    std::fclose(tmp_);
+    // A text built by OpenForText has no file.
+    if (tmp_) std::fclose(tmp_);
     tmp_ = nullptr;
-    ok = WriteFileAtomically(path_.c_str(), text_.data(), text_.size());
+    ok = !path_.empty() && WriteFileAtomically(path_.c_str(), text_.data(), text_.size());
   }
   mode_ = Mode::Closed;
   text_.clear();

@@ -43,6 +43,9 @@ class KeyedTextFile {
   // Writing. Creates "<path>.tmp" at once, so a folder that cannot be written is known
   // here; the file itself is replaced only by Close().
   bool OpenForWrite(const char* path);
+  // Builds the text in memory only (read it with text() before Close, which then writes
+  // nothing and answers false).
+  bool OpenForText();
   // False when closed, in read mode, or an argument is null or holds CR or LF
   // (a key also may not hold ':').
   bool WriteSection(const char* name);

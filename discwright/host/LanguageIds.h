@@ -28,4 +28,10 @@ constexpr int kDiscWrightTextIds[] = {
     kNoSourceFound,   kConvertTheRest,
 };
 
+// The title list pane: column heads, font, context menu, toolbar tips (46010 to 46021).
+constexpr int kTitleListTextIds[] = {
+    43369, 43370, 45021, 46000, 46002, 46003, 46010, 46011, 46012, 46013, 46014,
+    46015, 46016, 46017, 46018, 46019, 46020, 46021, 50068, 50069, 50070,
+};
+
 }  // namespace text
