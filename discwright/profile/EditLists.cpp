@@ -174,6 +174,8 @@ namespace {
 // The kind an entry's own segment takes.
 int32_t entryKind(const ProjectEntry& e, bool forAudio) {
   if (!forAudio) return e.needsReencode() ? Segment::kReencode : Segment::kPassThrough;
+  // A muted clip gives silence.
+  if (e.muted()) return Segment::kGap;
   bool qualifies;
   if (!e.separateAudio) {
     qualifies = true;
@@ -653,7 +655,8 @@ int32_t pickAudioStream(TrackData& track, int32_t n, AudioFormat* audio) {
       const int32_t count = reader->audioStreamCount();
       largest = std::max(largest, count);
       if (count < n) {
-        cleanup.push_back(i);
+        // A clip without stream n is silent in that stream.
+        e.flags |= kEntryFlagMuted;
         continue;
       }
       // Stream n counted from the entry's own (main) stream, passing over it.
