@@ -242,7 +242,7 @@ TEST(EditLists, PassThroughTestsAndVideoMeters) {
 
   // One fitting clip: one pass-through segment, a meter of one passed-through share.
   const std::string one = WriteProject("meter1.rsp", {{0, 1, 0, 1}}, {{0, 1, "pal6m.mpg", 0, 1000}});
-  EditListDataPtr list = buildVideoEditList(one.c_str(), pal6);
+  EditListDataPtr list = videoEditListData(one.c_str(), pal6);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->segments.size(), 1u);
   EXPECT_EQ(list->segments[0].kind, Segment::kPassThrough);
@@ -305,7 +305,7 @@ TEST(EditLists, TwoAudioTracks) {
   const std::string path =
       WriteProject("twotracks.rsp", {{0, 1, 0, 1}, {1, 3, 0, 1}},
                    {{0, 1, "pal6m.mpg", 0, 1000, "HasAudio=1\r\n"}, {1, 3, "pal6m.mpg", 500, 1000}});
-  EditListDataPtr list = buildAudioEditList(path.c_str(), mp2);
+  EditListDataPtr list = audioEditListData(path.c_str(), mp2);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->segments.size(), 2u);
   const double frame = 1152.0 / 48000.0;
@@ -335,7 +335,7 @@ TEST(EditLists, NestedProjectsAndACycleThatEnds) {
   const std::string outer = WriteProject(
       "outer.rsp", {{0, 1, 0, 2}},
       {{0, 1, "project:inner.rsp", 0, 480, "In=480\r\nHasAudio=1\r\n"}, {0, 1, "pal8m.mpg", 480, 1480}});
-  EditListDataPtr list = buildVideoEditList(outer.c_str(), pal6);
+  EditListDataPtr list = videoEditListData(outer.c_str(), pal6);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->segments.size(), 2u);
   EXPECT_EQ(list->segments[0].kind, Segment::kPassThrough);
@@ -355,7 +355,7 @@ TEST(EditLists, NestedProjectsAndACycleThatEnds) {
                                      {{0, 1, "pal6m.mpg", 0, 1000}, {0, 1, "project:cycle_a.rsp", 1000, 2000}});
   const std::string a = ProjectPath("cycle_a.rsp");
   for (const std::string& path : {a, b}) {
-    EXPECT_EQ(buildVideoEditList(path.c_str(), pal6), nullptr) << path;
+    EXPECT_EQ(videoEditListData(path.c_str(), pal6), nullptr) << path;
     duration = 2.0;
     EXPECT_TRUE(meterSegmentsVideo(path.c_str(), pal6, &duration).empty()) << path;
     MediaProfile p;
@@ -364,7 +364,7 @@ TEST(EditLists, NestedProjectsAndACycleThatEnds) {
   }
   // A project naming itself.
   const std::string self = WriteProject("self.rsp", {{0, 1, 0, 1}}, {{0, 1, "project:self.rsp", 0, 1000}});
-  EXPECT_EQ(buildVideoEditList(self.c_str(), pal6), nullptr);
+  EXPECT_EQ(videoEditListData(self.c_str(), pal6), nullptr);
 }
 
 TEST(EditLists, LoadingTracks) {
@@ -446,13 +446,13 @@ TEST(EditLists, PickingAudioStreams) {
 
   // The second stream as its own edit list, in a format a writer takes.
   AudioFormat extra;
-  EditListDataPtr list = buildExtraAudioEditList(path.c_str(), 2, &extra, true);
+  EditListDataPtr list = extraAudioEditListData(path.c_str(), 2, &extra, true);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(extra.sampleRate, 48000);
   EXPECT_TRUE(extra.valid());
   EXPECT_EQ(list->segments.front().kind, Segment::kPassThrough);
   EXPECT_NEAR(list->totalLength(), 2.0, 0.05);
-  EXPECT_EQ(buildExtraAudioEditList(path.c_str(), 1, &extra, true), nullptr);
+  EXPECT_EQ(extraAudioEditListData(path.c_str(), 1, &extra, true), nullptr);
 }
 
 }  // namespace
