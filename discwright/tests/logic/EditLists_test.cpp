@@ -349,6 +349,16 @@ TEST(EditLists, NestedProjectsAndACycleThatEnds) {
   EXPECT_NEAR(meter.front().value, 0.48 / 1.48, 1e-9);
   EXPECT_EQ(meter.back().kind, 0);
 
+  // A project made of a nested project alone analyses by the nested one's formats.
+  const std::string only =
+      WriteProject("onlynested.rsp", {{0, 1, 0, 1}}, {{0, 1, "project:inner.rsp", 0, 1000, "HasAudio=1\r\n"}});
+  MediaProfile q;
+  ASSERT_EQ(analyseProject(q, only.c_str()), 0);
+  EXPECT_EQ(q.video.width, 720);
+  EXPECT_EQ(q.video.height, 576);
+  EXPECT_EQ(q.videoStreamCount, 1);
+  EXPECT_EQ(q.audioStreamCount, 1);
+
   // a.rsp holds b.rsp, which holds a.rsp: every walk ends, and finds nothing to write.
   WriteProject("cycle_a.rsp", {{0, 1, 0, 1}}, {{0, 1, "project:cycle_b.rsp", 0, 1000}});
   const std::string b = WriteProject("cycle_b.rsp", {{0, 1, 0, 2}},
