@@ -61,7 +61,9 @@ void ExpectSegments(const EditListData* list, const std::vector<Expected>& expec
     EXPECT_NEAR(s.start, x.start, 1e-9) << what << " #" << i;
     EXPECT_NEAR(s.length, x.length, 1e-9) << what << " #" << i;
     EXPECT_NEAR(s.in, x.in, 1e-9) << what << " #" << i;
-    if (x.file) EXPECT_EQ(s.file, x.file) << what << " #" << i;
+    if (x.file) {
+      EXPECT_EQ(s.file, x.file) << what << " #" << i;
+    }
     EXPECT_NEAR(s.start, position, 1e-9) << what << " #" << i << ": segments lie end to end";
     position = s.start + s.length;
   }
