@@ -84,9 +84,21 @@ class MediaProfile : public MediaDescription {
   static const char* audioOnlyModeName();
   void rebuildModeNames();
 
+  // Analyses path as the title's source (project analysis); non-zero when it holds a
+  // stream.
+  int openSource(const char* path) override;
+
   // ---- segment lists (what they hold is the edit lists' business)
+  // The meters of the title, kept once made: none for a title without that stream; the
+  // two-record placeholder when everything is re-encoded (a group-of-pictures override or
+  // bit 3 of encoder option 4); else the pass-through meter of the source.
   const Segment* segmentsVideo(int32_t* count);
   const Segment* segmentsAudio(int32_t* count);
+  // The same, made anew.
+  const Segment* recomputeSegmentsVideo(int32_t* count);
+  const Segment* recomputeSegmentsAudio(int32_t* count);
+  // True for a title without video-only modes' audio, without an audio meter, or whose
+  // audio meter is passed through whole.
   bool allAudioPassedThrough();
   void setVideoSegments(const Segment* array, int32_t count);  // copied
   void setAudioSegments(const Segment* array, int32_t count);  // copied
