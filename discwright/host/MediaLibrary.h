@@ -3,3 +3,7 @@
 
 #include "discwright/host/MediaFormat.h"
 #include "discwright/host/MediaReader.h"
+#include "discwright/host/EditList.h"
+#include "discwright/host/MediaSources.h"
+#include "discwright/host/Multiplexer.h"
+#include "discwright/host/Track.h"
