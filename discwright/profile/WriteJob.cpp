@@ -78,6 +78,7 @@ WriteJob::~WriteJob() {
   if (worker_.joinable()) {
     if (!workerFinished()) requestStop(true);
     worker_.join();
+    collect(nullptr);
   }
   releaseWriter();
   if (container_) container_->Release();
@@ -360,7 +361,8 @@ int32_t WriteJob::startWriting(MediaProfile& profile) {
   // The job before this one ends completely first: its worker joined, its writer gone.
   if (worker_.joinable()) {
     if (!workerFinished()) requestStop(true);
-    finish();
+    worker_.join();
+    collect(nullptr);
   }
   record_.clear();
   stopping_ = false;
@@ -474,6 +476,10 @@ Outcome WriteJob::finish(int32_t* code) {
   if (code) *code = 0;
   if (!worker_.joinable() || !workerFinished()) return Outcome::None;
   worker_.join();
+  return collect(code);
+}
+
+Outcome WriteJob::collect(int32_t* code) {
   const auto outcome = static_cast<Outcome>(record_.outcome.load(std::memory_order_acquire));
   const int32_t error = record_.errorCode.load(std::memory_order_acquire);
   releaseWriter();

@@ -224,6 +224,8 @@ class WriteJob {
   int32_t addExtraAudioStreams(MediaProfile& profile, const EditList* mainList,
                                EditList** lists, AudioFormat* records);
   void workerLoop();
+  // After the worker was joined: releases the writer, removes a file that is not to stay.
+  Outcome collect(int32_t* code);
   static void onMuxEvent(void* context, int32_t event, int32_t value);
 
   WriterParts& parts_;

@@ -150,7 +150,9 @@ TEST(FreeSpace, SixtyFourBitComparisonAndTheQuestion) {
     host.answers.assign(c.answers.begin(), c.answers.end());
     EXPECT_EQ(writejob::freeSpaceAllows(host, c.path, c.estimate), c.allows);
     EXPECT_EQ(!host.asked.empty(), c.asked);
-    if (c.asked) EXPECT_EQ(host.asked[0], text::kLowSpace);
+    if (c.asked) {
+      EXPECT_EQ(host.asked[0], text::kLowSpace);
+    }
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <deque>
 #include <map>
 #include <string>
@@ -66,7 +68,30 @@ class ScriptedMux final : public Multiplexer {
     int32_t failCode = kErrorOutput;
     int32_t openResult = 0;
     int32_t lastStepResult = kEnd;
-    int stepMicros = 500;
+    int32_t holdAt = 0;  // step that waits (after counting) until the test releases it
+  };
+  // Where the test meets the worker: the step holdAt waits in until release().
+  struct Latch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool released = false;
+
+    void arrive() {
+      std::unique_lock<std::mutex> lock(mutex);
+      reached = true;
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+    }
+    bool waitReached() {
+      std::unique_lock<std::mutex> lock(mutex);
+      return changed.wait_for(lock, std::chrono::seconds(20), [this] { return reached; });
+    }
+    void release() {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+      changed.notify_all();
+    }
   };
   struct Log {
     std::atomic<int32_t> created{0}, released{0}, opened{0}, steps{0}, lastSteps{0},
@@ -75,6 +100,7 @@ class ScriptedMux final : public Multiplexer {
     bool hadVideo = false;
     int32_t streamIds[media::kMaxMuxAudioStreams] = {};
     int32_t subStreams[media::kMaxMuxAudioStreams] = {};
+    Latch latch;
   };
 
   ScriptedMux(const Script& script, Log& log) : script_(script), log_(log) { ++log_.created; }
@@ -106,7 +132,7 @@ class ScriptedMux final : public Multiplexer {
     return script_.openResult;
   }
   int32_t step() override {
-    std::this_thread::sleep_for(std::chrono::microseconds(script_.stepMicros));
+    std::this_thread::yield();
     const int32_t n = ++done_;
     ++log_.steps;
     if (script_.failAt && n >= script_.failAt) {
@@ -116,6 +142,7 @@ class ScriptedMux final : public Multiplexer {
     progress_ = n * media::kProgressEnd / script_.steps;
     if (callback_) callback_(context_, media::kMuxEventProgress, progress_);
     if (callback_ && n % 10 == 0) callback_(context_, media::kMuxEventPicture, 0);
+    if (n == script_.holdAt) log_.latch.arrive();
     return n >= script_.steps ? kEnd : kContinue;
   }
   int32_t lastStep() override {

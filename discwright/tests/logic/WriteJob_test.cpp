@@ -22,22 +22,25 @@ class WriteJobTest : public testing::Test {
 
 TEST_F(WriteJobTest, RunsToTheEndWithRisingProgressAndReleasesEverything) {
   parts.script.steps = 200;
+  parts.script.holdAt = 100;
   {
     WriteJob job(parts, host);
     ASSERT_EQ(job.startWriting(profile), 0);
     EXPECT_EQ(job.runState(), writejob::kRunRunning);
     EXPECT_TRUE(job.isBusy());
-    int32_t last = 0;
-    bool rose = false;
+    ASSERT_TRUE(parts.mux.latch.waitReached());
+    // Half-way, as the multiplexer's callback said; not finished.
+    EXPECT_EQ(job.progress(), 5000);
+    EXPECT_FALSE(job.workerFinished());
+    parts.mux.latch.release();
+    int32_t last = job.progress();
     while (!job.workerFinished()) {
       const int32_t p = job.progress();
       EXPECT_GE(p, last);
       EXPECT_LE(p, writejob::kProgressEnd);
-      rose = rose || (p > 0 && p < writejob::kProgressEnd);
       last = p;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::yield();
     }
-    EXPECT_TRUE(rose) << "no progress was seen between the start and the end";
     EXPECT_EQ(job.progress(), writejob::kProgressEnd);
     EXPECT_GT(job.record().pictures.load(), 0);
     int32_t code = -1;
@@ -60,15 +63,15 @@ TEST_F(WriteJobTest, RunsToTheEndWithRisingProgressAndReleasesEverything) {
 
 TEST_F(WriteJobTest, APausedJobHoldsUntilResumed) {
   parts.script.steps = 400;
+  parts.script.holdAt = 50;
   WriteJob job(parts, host);
   ASSERT_EQ(job.startWriting(profile), 0);
-  while (job.progress() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(parts.mux.latch.waitReached());
   ASSERT_TRUE(job.pause(true));
   EXPECT_TRUE(job.paused());
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a step in flight ends
-  const int32_t held = parts.mux.steps.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(parts.mux.steps.load(), held) << "the worker stepped while paused";
+  parts.mux.latch.release();  // step 50 ends; the worker then holds
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(parts.mux.steps.load(), 50) << "the worker stepped while paused";
   EXPECT_FALSE(job.workerFinished());
   ASSERT_TRUE(job.pause(false));
   ASSERT_TRUE(fakes::WaitFinished(job));
@@ -96,13 +99,15 @@ TEST_F(WriteJobTest, StopAnswersDecideTheFile) {
     fakes::Parts parts;
     fakes::Host host;
     parts.script.steps = 300;
+    parts.script.holdAt = 30;
     WriteJob job(parts, host);
     host.job = &job;
     ASSERT_EQ(job.startWriting(profile), 0);
-    while (job.progress() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(parts.mux.latch.waitReached());
     if (c.pausedBefore) job.pause(true);
     host.answers.push_back(c.answer);
     EXPECT_EQ(job.stop(), c.answer == writejob::kAnswerCancel ? 0 : 1);
+    parts.mux.latch.release();
     EXPECT_EQ(host.askWhilePaused.load(), 1) << "the worker runs while the question is open";
     ASSERT_EQ(host.asked.size(), 1u);
     EXPECT_EQ(host.asked[0], text::kStopTitle);
@@ -117,9 +122,8 @@ TEST_F(WriteJobTest, StopAnswersDecideTheFile) {
     EXPECT_EQ(!host.removed.empty(), c.removed);
     EXPECT_EQ(WriteJob::announces(outcome, job.stopYes()), c.announced);
     EXPECT_EQ(parts.mux.lastSteps.load(), c.lastSteps);
-    if (c.outcome == Outcome::Stopped) {
-      EXPECT_LT(parts.mux.steps.load(), 300);
-    }
+    // A stop ends the job right after the step in flight.
+    EXPECT_EQ(parts.mux.steps.load(), c.outcome == Outcome::Stopped ? 30 : 300);
   }
 }
 
@@ -158,11 +162,14 @@ TEST_F(WriteJobTest, AFailurePartWayIsAnErrorAndTheFileGoes) {
 
 TEST_F(WriteJobTest, AStopWhoseFinalStepFailsIsAnError) {
   parts.script.steps = 300;
+  parts.script.holdAt = 10;
   parts.script.lastStepResult = Multiplexer::kError;
   WriteJob job(parts, host);
   ASSERT_EQ(job.startWriting(profile), 0);
+  ASSERT_TRUE(parts.mux.latch.waitReached());
   host.answers.push_back(writejob::kAnswerNo);
   ASSERT_EQ(job.stop(), 1);
+  parts.mux.latch.release();
   ASSERT_TRUE(fakes::WaitFinished(job));
   int32_t code = 0;
   EXPECT_EQ(job.finish(&code), Outcome::Failed);
@@ -303,11 +310,14 @@ TEST_F(WriteJobTest, ExtraAudioStreamsGetFreeIdsAndSubStreamNumbers) {
 
 TEST_F(WriteJobTest, TheJobAfterAStoppedOneStartsClean) {
   parts.script.steps = 300;
+  parts.script.holdAt = 10;
   WriteJob job(parts, host);
   ASSERT_EQ(job.startWriting(profile), 0);
+  ASSERT_TRUE(parts.mux.latch.waitReached());
   job.pause(true);
   host.answers.push_back(writejob::kAnswerYes);
   ASSERT_EQ(job.stop(), 1);
+  parts.mux.latch.release();
   EXPECT_TRUE(job.stopping());
   ASSERT_TRUE(fakes::WaitFinished(job));
   ASSERT_EQ(job.finish(), Outcome::Stopped);
@@ -328,14 +338,24 @@ TEST_F(WriteJobTest, TheJobAfterAStoppedOneStartsClean) {
 }
 
 TEST_F(WriteJobTest, AJobStillRunningWhenTheOwnerGoesIsStoppedWithoutAQuestion) {
-  parts.script.steps = 100000;
+  parts.script.steps = 1000;
+  parts.script.holdAt = 10;
+  std::thread releaser;
   {
     WriteJob job(parts, host);
     ASSERT_EQ(job.startWriting(profile), 0);
-    while (job.progress() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(parts.mux.latch.waitReached());
+    // The step in flight ends while the owner is already going.
+    releaser = std::thread([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      parts.mux.latch.release();
+    });
   }
+  releaser.join();
   EXPECT_TRUE(host.asked.empty());
-  EXPECT_LT(parts.mux.steps.load(), 100000);
+  EXPECT_EQ(parts.mux.steps.load(), 10);
+  EXPECT_EQ(parts.mux.lastSteps.load(), 1);
+  EXPECT_EQ(host.removed.size(), 1u);  // stopped as with yes: the file goes
   EXPECT_EQ(parts.mux.created.load(), parts.mux.released.load());
   EXPECT_EQ(parts.sourcesMade, parts.sourcesDestroyed);
 }
