@@ -106,38 +106,61 @@ int64_t EditListImpl::sizeEstimate(double from, double to, const VideoFormat* vi
     const double b = s.end() < to ? s.end() : to;
     if (b > a) covered += b - a;
   }
-  const double bytes = covered * bytesPerSecond * ContainerOverhead(streamMode);
+  double payload = covered * bytesPerSecond;
+  // A constant-rate encoder starts with its buffer three quarters full and ends with it
+  // full: a quarter of the buffer less than the rate gives, once per file.
+  if (video && (video->rateControl == 0 || streamMode == kModeVcd)) {
+    payload -= VideoBufferBits(streamMode, *video) / 32.0;
+  }
+  const double bytes = payload * ContainerOverhead(streamMode);
   if (!(bytes > 0)) return 0;
   if (bytes >= 9.0e18) return INT64_MAX;
   return static_cast<int64_t>(std::llround(bytes));
 }
 
-double StreamBytesPerSecond(const VideoFormat* video, const AudioFormat* audio, int32_t) {
-  // The encoders run at the record's constant rate; LPCM at its sample rate.
-  if (video) return video->bitRate > 0 ? video->bitRate / 8.0 : 0;
+double StreamBytesPerSecond(const VideoFormat* video, const AudioFormat* audio, int32_t streamMode) {
+  // The encoders run at the record's rate within the disc formats' caps; LPCM at its
+  // sample rate.
+  if (video) {
+    if (video->bitRate <= 0) return 0;
+    double rate = video->bitRate;
+    if (streamMode == kModeVcd) rate = 1150000;
+    if (streamMode == kModeSvcd && rate > 2600000) rate = 2600000;
+    if ((streamMode == kModeMpeg2Program || streamMode == kModeMultiAudio) && rate > 9800000) rate = 9800000;
+    return rate / 8.0;
+  }
   if (!audio) return 0;
   if (audio->formatCode() == kFormatLpcm) {
     if (!AudioFormat::SupportedSampleRate(audio->sampleRate)) return 0;
     if (audio->channels != 1 && audio->channels != 2) return 0;
     return audio->sampleRate * 2.0 * audio->channels;
   }
+  if (streamMode == kModeVcd && audio->formatCode() == kFormatMpegAudio) return 224000 / 8.0;
   return audio->bitRate > 0 ? audio->bitRate / 8.0 : 0;
 }
 
 double ContainerOverhead(int32_t streamMode) {
+  // Pack and packet headers (and, on the VCD, the padding that keeps the mux rate), as
+  // measured on FFmpeg's muxers.
   switch (streamMode) {
     case kModeAudioOnly:
     case kModeAc3Only:
     case kModeLpcmOnly:
       return 1.0;
     case kModeVcd:
+      return 1.022;
     case kModeSvcd:
-      // 2324-byte packs: a pack header and a packet header of about 30 bytes each.
-      return 2324.0 / (2324.0 - 30.0);
+      return 1.016;
+    case kModeMpeg2Program:
+    case kModeMultiAudio:
+      return 1.020;
     default:
-      // 2048-byte packs (DVD, VOB, MPEG program streams).
-      return 2048.0 / (2048.0 - 30.0);
+      return 1.010;  // MPEG-1 system and other program streams
   }
+}
+
+int64_t VideoBufferBits(int32_t streamMode, const VideoFormat&) {
+  return streamMode == kModeVcd ? 327680 : 1835008;
 }
 
 }  // namespace media

@@ -47,5 +47,7 @@ class EditListImpl final : public EditList {
 double StreamBytesPerSecond(const VideoFormat* video, const AudioFormat* audio, int32_t streamMode);
 // The factor the container of a stream mode adds to its streams' payload.
 double ContainerOverhead(int32_t streamMode);
+// The video buffer (VBV) the encoder is given in a stream mode, in bits.
+int64_t VideoBufferBits(int32_t streamMode, const VideoFormat& video);
 
 }  // namespace media

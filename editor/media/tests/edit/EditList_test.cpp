@@ -162,14 +162,16 @@ TEST(EditList, ReplaceChecksIndexAndValues) {
 }
 
 // Size estimates: the stream's bytes per second over the part of the range the list
-// covers, times the container's overhead.
+// covers, less the quarter of the video buffer a constant-rate encoder never fills, times
+// the container's overhead.
 TEST(EditList, SizeEstimateTable) {
   EditListPtr list(EditList::Create());
   ASSERT_TRUE(list->append(Seg(media::EditSegment::kReencode, 10)));
   ASSERT_TRUE(list->append(Seg(media::EditSegment::kGap, 5)));
   ASSERT_TRUE(list->append(Seg(media::EditSegment::kPassThrough, 5)));  // 20 s in all
 
-  VideoFormat video;  // 6,000,000 bit/s
+  VideoFormat video;  // 6,000,000 bit/s, constant
+  const double unfilled = 1835008 / 32.0;  // bytes
   AudioFormat mp2;    // 224,000 bit/s
   AudioFormat lpcm;
   ASSERT_TRUE(lpcm.setFormatCode(media::kFormatLpcm));
@@ -183,9 +185,10 @@ TEST(EditList, SizeEstimateTable) {
     double payloadBytes;  // before the container's share
     double overheadMin, overheadMax;
   } cases[] = {
-      {0, 20, &video, nullptr, media::kModeMpeg2Program, 20 * 750000.0, 1.005, 1.03},
-      {5, 12, &video, nullptr, media::kModeMpeg2Program, 7 * 750000.0, 1.005, 1.03},
-      {0, 100, &video, nullptr, media::kModeMpeg2Program, 20 * 750000.0, 1.005, 1.03},
+      {0, 20, &video, nullptr, media::kModeMpeg2Program, 20 * 750000.0 - unfilled, 1.005, 1.03},
+      {5, 12, &video, nullptr, media::kModeMpeg2Program, 7 * 750000.0 - unfilled, 1.005, 1.03},
+      {0, 100, &video, nullptr, media::kModeMpeg2Program, 20 * 750000.0 - unfilled, 1.005, 1.03},
+      {0, 20, &video, nullptr, media::kModeVcd, 20 * 1150000 / 8.0 - 327680 / 32.0, 1.005, 1.03},
       {0, 20, nullptr, &mp2, media::kModeAudioOnly, 20 * 28000.0, 1.0, 1.0},
       {0, 20, nullptr, &mp2, media::kModeVcd, 20 * 28000.0, 1.005, 1.03},
       {0, 20, nullptr, &lpcm, media::kModeLpcmOnly, 20 * 192000.0, 1.0, 1.0},
@@ -201,11 +204,18 @@ TEST(EditList, SizeEstimateTable) {
   EXPECT_EQ(list->sizeEstimate(0, 20, nullptr, nullptr, 6), 0);
   EXPECT_EQ(list->sizeEstimate(0, 20, &video, &mp2, 6), 0);
   EXPECT_EQ(list->sizeEstimate(std::nan(""), 20, &video, nullptr, 6), 0);
-  // Additive over adjacent ranges (within rounding).
-  const int64_t whole = list->sizeEstimate(0, 20, &video, nullptr, 6);
-  const int64_t parts = list->sizeEstimate(0, 7.5, &video, nullptr, 6) +
-                        list->sizeEstimate(7.5, 20, &video, nullptr, 6);
+  // Sound is additive over adjacent ranges (within rounding).
+  const int64_t whole = list->sizeEstimate(0, 20, nullptr, &mp2, 6);
+  const int64_t parts = list->sizeEstimate(0, 7.5, nullptr, &mp2, 6) +
+                        list->sizeEstimate(7.5, 20, nullptr, &mp2, 6);
   EXPECT_LE(std::llabs(whole - parts), 1);
+  // A variable rate has no unfilled buffer; the disc formats cap the rate.
+  VideoFormat variable = video;
+  variable.rateControl = 1;
+  EXPECT_GT(list->sizeEstimate(0, 20, &variable, nullptr, 6), list->sizeEstimate(0, 20, &video, nullptr, 6));
+  VideoFormat fast = video;
+  ASSERT_TRUE(fast.setBitRate(20000000));
+  EXPECT_LT(list->sizeEstimate(0, 20, &fast, nullptr, media::kModeSvcd), 20 * 2600000 / 8 * 103 / 100);
   // Ten hours at the DVD's rate: beyond 32 bits.
   EditListPtr longList(EditList::Create());
   ASSERT_TRUE(longList->append(Seg(media::EditSegment::kReencode, 36000)));

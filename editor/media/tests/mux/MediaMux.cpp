@@ -1,0 +1,211 @@
+// media_mux: writes a title through the media library's multiplexer from edit lists given
+// on the command line, for the output checks of tests/check-mux (and for work by hand).
+//
+//   media_mux OUTPUT --target NAME [--range A B] [--stop-at PERMILLE] [--write-limit BYTES]
+//             [--vbr] [--video SEG]... [--audio SEG]...
+//   SEG: gap:LENGTH | FILE@IN+LENGTH[~TRANSOUT] (seconds); a video "FILE" may be a still
+//   NAME: dvd-pal dvd-ntsc vcd-pal vcd-ntsc svcd-pal svcd-ntsc mpeg1 mpeg2 mp2 ac3 wav
+//         dvd-multi (mode 8: each --audio2 SEG list is a second stream)
+//
+// Prints "estimate BYTES" (the lists' size estimate), then "written BYTES" and exits 0 when
+// the multiplexer ends; exits 1 with the error code on failure, 2 on a usage error.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "discwright/host/MediaLibrary.h"
+
+namespace {
+
+bool ParseSegment(const char* text, media::EditSegment* s) {
+  *s = media::EditSegment();
+  if (std::strncmp(text, "gap:", 4) == 0) {
+    s->kind = media::EditSegment::kGap;
+    s->length = std::atof(text + 4);
+    return s->length > 0;
+  }
+  std::string t(text);
+  const size_t at = t.rfind('@');
+  const size_t plus = t.rfind('+');
+  if (at == std::string::npos || plus == std::string::npos || plus < at) return false;
+  const std::string file = t.substr(0, at);
+  if (file.size() >= sizeof s->file) return false;
+  std::memcpy(s->file, file.c_str(), file.size() + 1);
+  s->inPoint = std::atof(t.c_str() + at + 1);
+  s->length = std::atof(t.c_str() + plus + 1);
+  const size_t tilde = t.rfind('~');
+  if (tilde != std::string::npos && tilde > plus) s->transOut = std::atof(t.c_str() + tilde + 1);
+  return s->length > 0;
+}
+
+bool SetTarget(const std::string& name, MediaDescription* p) {
+  VideoFormat& v = p->video;
+  AudioFormat& a = p->audio;
+  const bool pal = name.find("pal") != std::string::npos;
+  v.setFrameRate(pal ? 25.0 : 30000.0 / 1001);
+  v.rateControl = 0;
+  p->gopLength = pal ? 15 : 18;
+  p->bDistance = 2;
+  a.resetToDefaultMpegAudio();
+  if (name == "dvd-pal" || name == "dvd-ntsc" || name == "dvd-multi") {
+    p->setStreamMode(name == "dvd-multi" ? media::kModeMultiAudio : media::kModeMpeg2Program);
+    v.setMpeg2(1);
+    v.setSize(720, pal || name == "dvd-multi" ? 576 : 480);
+    if (name == "dvd-multi") v.setFrameRate(25);
+    v.setBitRate(6000000);
+    v.setAspectCode(2);
+    a.ac3DefaultStep();
+    a.setBitRate(448000);
+  } else if (name == "vcd-pal" || name == "vcd-ntsc") {
+    p->setStreamMode(media::kModeVcd);
+    v.setMpeg2(0);
+    v.setSize(352, pal ? 288 : 240);
+    v.setBitRate(1150000);
+    v.setAspectCode(pal ? 8 : 12);
+    a.setSampleRate(44100);
+    a.setBitRate(224000);
+  } else if (name == "svcd-pal" || name == "svcd-ntsc") {
+    p->setStreamMode(media::kModeSvcd);
+    v.setMpeg2(1);
+    v.setSize(480, pal ? 576 : 480);
+    v.setBitRate(2400000);
+    v.setAspectCode(2);
+    a.setSampleRate(44100);
+    a.setBitRate(224000);
+  } else if (name == "mpeg1") {
+    p->setStreamMode(media::kModeMpeg1System);
+    v.setMpeg2(0);
+    v.setSize(352, 288);
+    v.setFrameRate(25);
+    v.setBitRate(1500000);
+    v.setAspectCode(1);
+    a.setSampleRate(44100);
+    a.setBitRate(192000);
+  } else if (name == "mpeg2") {
+    p->setStreamMode(media::kModeMpeg2Video);
+    v.setMpeg2(1);
+    v.setSize(720, 576);
+    v.setFrameRate(25);
+    v.setBitRate(5000000);
+  } else if (name == "mp2") {
+    p->setStreamMode(media::kModeAudioOnly);
+    a.setSampleRate(48000);
+    a.setBitRate(192000);
+  } else if (name == "ac3") {
+    p->setStreamMode(media::kModeAc3Only);
+    a.ac3DefaultStep();
+  } else if (name == "wav") {
+    p->setStreamMode(media::kModeLpcmOnly);
+    a.setFormatCode(media::kFormatLpcm);
+    a.setSampleRate(48000);
+    a.bitRate = 1536000;
+    a.mpegLayer = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: media_mux OUTPUT --target NAME [options] [--video SEG]... [--audio SEG]...\n");
+    return 2;
+  }
+  MediaDescription profile;
+  if (!profile.setOutputPath(argv[1], nullptr)) return 2;
+  EditListPtr video(EditList::Create());
+  EditListPtr audio(EditList::Create());
+  EditListPtr audio2(EditList::Create());
+  int stopAt = -1;
+  int64_t writeLimit = -1;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    media::EditSegment s;
+    if (arg == "--target" && hasValue) {
+      if (!SetTarget(argv[++i], &profile)) return 2;
+    } else if (arg == "--range" && i + 2 < argc) {
+      profile.setRangeStart(std::atof(argv[i + 1]));
+      profile.setRangeEnd(std::atof(argv[i + 2]));
+      profile.rangeSet = 1;
+      i += 2;
+    } else if (arg == "--vbr") {
+      profile.video.rateControl = 1;
+    } else if (arg == "--stop-at" && hasValue) {
+      stopAt = std::atoi(argv[++i]);
+    } else if (arg == "--write-limit" && hasValue) {
+      writeLimit = std::atoll(argv[++i]);
+    } else if ((arg == "--video" || arg == "--audio" || arg == "--audio2") && hasValue) {
+      if (!ParseSegment(argv[++i], &s)) return 2;
+      EditList* list = arg == "--video" ? video.get() : arg == "--audio" ? audio.get() : audio2.get();
+      if (!list->append(s)) return 2;
+    } else {
+      std::fprintf(stderr, "media_mux: bad argument %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  video->finish();
+  audio->finish();
+  audio2->finish();
+  const int32_t mode = profile.streamMode;
+  const bool hasVideo = video->count() > 0;
+  const double title = hasVideo ? video->totalLength() : audio->totalLength();
+  const double from = profile.rangeSet ? profile.markIn : 0;
+  const double to = profile.rangeSet ? profile.markOut : title;
+  int64_t estimate = 0;
+  if (hasVideo) estimate += video->sizeEstimate(from, to, &profile.video, nullptr, mode);
+  if (audio->count()) estimate += audio->sizeEstimate(from, to, nullptr, &profile.audio, mode);
+  AudioFormat records[2] = {profile.audio, profile.audio};
+  if (audio2->count()) {
+    records[1].resetToDefaultMpegAudio();
+    records[1].setSampleRate(48000);
+    estimate += audio2->sizeEstimate(from, to, nullptr, &records[1], mode);
+  }
+  std::printf("estimate %lld\n", static_cast<long long>(estimate));
+
+  VideoSource videoSource(nullptr, profile.video.width, profile.video.height, profile.video.frameRate);
+  AudioSource audioSource(nullptr, 0);
+  AudioSource audioSource2(nullptr, 0);
+  MultiplexerPtr mux(Multiplexer::Create());
+  if (mode == media::kModeMpeg2Program || mode == media::kModeMultiAudio) {
+    mux->prepareProfile(&profile);
+    mux->prepareContainer(&profile);
+  }
+  mux->optionStep();
+  mux->setWriteLimit(writeLimit);
+  const EditList* lists[2] = {audio.get(), audio2.get()};
+  AudioSource* sources[2] = {&audioSource, &audioSource2};
+  const int32_t audioCount = audio2->count() ? 2 : audio->count() ? 1 : 0;
+  int32_t rc = mux->open(&profile, hasVideo ? video.get() : nullptr, hasVideo ? &videoSource : nullptr,
+                         audioCount, lists, sources, records);
+  video.reset();  // the multiplexer keeps its own copy
+  if (rc != 0) {
+    std::printf("open error %d\n", rc);
+    return 1;
+  }
+  int32_t last = -1;
+  for (;;) {
+    int32_t r = mux->step();
+    const int32_t p = mux->progress();
+    if (p < last || p > media::kProgressEnd) {
+      std::printf("progress went from %d to %d\n", last, p);
+      return 1;
+    }
+    last = p;
+    if (stopAt >= 0 && r == Multiplexer::kContinue && p >= stopAt * 10) r = mux->lastStep();
+    if (r == Multiplexer::kEnd) break;
+    if (r == Multiplexer::kError) {
+      std::printf("error %d\n", mux->error());
+      return 1;
+    }
+  }
+  uint8_t picture[64 * 48 * 3];
+  std::printf("written %lld progress %d picture %d\n", static_cast<long long>(mux->bytesWritten()),
+              mux->progress(), mux->currentPicture(picture, 64, 48, 64 * 3) ? 1 : 0);
+  return 0;
+}
