@@ -8,6 +8,8 @@
 #include "discwright/host/UiKit.h"
 #include "discwright/profile/AuthoringConfig.h"
 #include "discwright/profile/CurrentProfile.h"
+#include "discwright/profile/HostEditLists.h"
+#include "discwright/profile/ProjectText.h"
 
 namespace dw {
 namespace {
@@ -35,6 +37,19 @@ bool LoadConfiguration() {
 
 void SaveConfiguration() { SaveAuthoringConfig(); }
 
+// The analysis and the edit lists read the editor's numbered settings (524, 525, 528).
+bool ConnectSettings() {
+  host_settings::setSource(&kit::Setting);
+  return true;
+}
+void DisconnectSettings() { host_settings::setSource(nullptr); }
+
+// The media library opens nested projects through DiscWright's sources and builders.
+bool RegisterHooks() {
+  registerSourceHooks();
+  return true;
+}
+
 // In this order: the current MediaProfile, AuthoringConfig (loaded; saved by its stop),
 // the registered messages, the frame-rate table, the static editor objects, the
 // media library's source hooks.
@@ -45,6 +60,8 @@ const StartupStep kLibrarySteps[] = {
     // Classes are registered as their first windows are made; they all go at shutdown,
     // before the module can be unloaded under them.
     {"window classes", nullptr, UnregisterWindowClasses},
+    {"editor settings", ConnectSettings, DisconnectSettings},
+    {"source hooks", RegisterHooks, removeSourceHooks},
 };
 
 // Trivially destructible: nothing of the library's runs at process exit or in DllMain.

@@ -174,6 +174,8 @@ namespace {
 // The kind an entry's own segment takes.
 int32_t entryKind(const ProjectEntry& e, bool forAudio) {
   if (!forAudio) return e.needsReencode() ? Segment::kReencode : Segment::kPassThrough;
+  // A muted clip gives silence.
+  if (e.muted()) return Segment::kGap;
   bool qualifies;
   if (!e.separateAudio) {
     qualifies = true;
@@ -513,7 +515,7 @@ EditListDataPtr mergeEditLists(const EditListData& a, const EditListData& b, dou
 
 // ---- builders
 
-EditListDataPtr buildVideoEditList(const char* projectPath, const VideoFormat& video) {
+EditListDataPtr videoEditListData(const char* projectPath, const VideoFormat& video) {
   ProjectSource source;
   if (!openProjectSource(projectPath, &source)) return nullptr;
   EditListDataPtr main, overlay;
@@ -554,7 +556,7 @@ EditListDataPtr mergeInOrder(std::vector<EditListDataPtr>& lists, const AudioFor
 
 }  // namespace
 
-EditListDataPtr buildAudioEditList(const char* projectPath, const AudioFormat& audio) {
+EditListDataPtr audioEditListData(const char* projectPath, const AudioFormat& audio) {
   ProjectSource source;
   if (!openProjectSource(projectPath, &source)) return nullptr;
   std::vector<EditListDataPtr> lists;
@@ -593,7 +595,7 @@ void makeWritable(AudioFormat* a) {
 
 }  // namespace
 
-EditListDataPtr buildExtraAudioEditList(const char* projectPath, int32_t n, AudioFormat* audio,
+EditListDataPtr extraAudioEditListData(const char* projectPath, int32_t n, AudioFormat* audio,
                                     bool writerBound) {
   if (n < 2 || !audio) return nullptr;
   ProjectSource source;
@@ -653,7 +655,8 @@ int32_t pickAudioStream(TrackData& track, int32_t n, AudioFormat* audio) {
       const int32_t count = reader->audioStreamCount();
       largest = std::max(largest, count);
       if (count < n) {
-        cleanup.push_back(i);
+        // A clip without stream n is silent in that stream.
+        e.flags |= kEntryFlagMuted;
         continue;
       }
       // Stream n counted from the entry's own (main) stream, passing over it.
@@ -777,7 +780,7 @@ std::vector<Segment> meter(const char* projectPath, const VideoFormat* video, co
                            double* duration) {
   std::vector<Segment> out;
   if (!duration) return out;
-  EditListDataPtr list = video ? buildVideoEditList(projectPath, *video) : buildAudioEditList(projectPath, *audio);
+  EditListDataPtr list = video ? videoEditListData(projectPath, *video) : audioEditListData(projectPath, *audio);
   if (!list) return out;
   const double total = list->totalLength();
   if (total > *duration) *duration = total;

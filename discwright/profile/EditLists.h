@@ -97,11 +97,11 @@ EditListDataPtr mergeEditLists(const EditListData& a, const EditListData& b, dou
                            bool forAudio, const VideoFormat* video, const AudioFormat* audio);
 
 // ---- the builders
-EditListDataPtr buildVideoEditList(const char* projectPath, const VideoFormat& video);
-EditListDataPtr buildAudioEditList(const char* projectPath, const AudioFormat& audio);
+EditListDataPtr videoEditListData(const char* projectPath, const VideoFormat& video);
+EditListDataPtr audioEditListData(const char* projectPath, const AudioFormat& audio);
 // Audio stream n (n ≥ 2) and its format. A writer-bound call makes the format one a
 // writer takes (48 kHz; MPEG audio Layer II, AC-3 or LPCM).
-EditListDataPtr buildExtraAudioEditList(const char* projectPath, int32_t n, AudioFormat* audio,
+EditListDataPtr extraAudioEditListData(const char* projectPath, int32_t n, AudioFormat* audio,
                                     bool writerBound);
 // The format of audio stream n of the track's clips; the largest number of audio streams
 // a clip offers (0 when n ≤ 1 or no clip offers n). Marks clips without such a stream

@@ -137,6 +137,33 @@ int analyseProject(MediaProfile& profile, const char* pathIn) {
     if (flags & kTrackFlagOff) continue;
     projectLength = std::max(projectLength, e.end());
 
+    if (isProjectFile(e.file)) {
+      // A nested project counts as a clip of another kind: its own analysis gives its
+      // formats (a project that contains itself does not analyse).
+      MediaProfile nested;
+      if (analyseProject(nested, e.file) != 0) continue;
+      const double length = e.length();
+      if (e.kind != kEntrySound && e.kind != kEntrySoundAlt && nested.videoStreamCount > 0) {
+        if (length > longestOtherVideo) {
+          longestOtherVideo = length;
+          otherVideo = nested.video;
+        }
+        ++otherVideoCount;
+        ++profile.videoStreamCount;
+        ++videoEntries;
+        if (e.transition > 0) ++pictureCount;
+      }
+      if (entryHasAudio(e) && !e.muted() && !(flags & kTrackFlagMuted) && nested.audioStreamCount > 0) {
+        if (length > longestOtherAudio) {
+          longestOtherAudio = length;
+          otherAudio = nested.audio;
+        }
+        ++otherAudioCount;
+        ++profile.audioStreamCount;
+        ++audioEntries;
+      }
+      continue;
+    }
     MediaReaderPtr reader(MediaReader::Create());
     if (!reader || !e.file[0] || !reader->Open(e.file, e.kind)) continue;
     const bool mpeg = IsMpegKind(reader->mediaKind());
@@ -209,7 +236,6 @@ int analyseProject(MediaProfile& profile, const char* pathIn) {
   } else {
     const size_t n = videos.size();
     std::vector<bool> merged(n, false);
-    std::vector<size_t> groupSize(n, 1);
     int32_t bestCandidate = 0;
     long preferred = -1;
     for (size_t i = 0; i < n; ++i) {
@@ -219,7 +245,6 @@ int analyseProject(MediaProfile& profile, const char* pathIn) {
         int32_t candidate = 0;
         if (!mergeVideo(videos[i].format, videos[j].format, &candidate)) continue;
         videos[i].length += videos[j].length;
-        groupSize[i] += groupSize[j];
         merged[j] = true;
         if (candidate > bestCandidate) {
           bestCandidate = candidate;
@@ -275,13 +300,11 @@ int analyseProject(MediaProfile& profile, const char* pathIn) {
     for (const AudioItem& a : audios) allEqual = allEqual && equalAudio(a.format, audios[0].format);
     if (n > 1 && !allEqual)
       for (size_t k = 0; k < n; ++k) usable[k] = audios[k].format.valid();
-    std::vector<size_t> group(n, 1);
     for (size_t i = 0; i < n; ++i) {
       if (!usable[i]) continue;
       for (size_t j = i + 1; j < n; ++j) {
         if (!usable[j] || !equalAudio(audios[i].format, audios[j].format)) continue;
         audios[i].length += audios[j].length;
-        group[i] += group[j];
         usable[j] = false;
       }
     }
