@@ -238,6 +238,8 @@ int32_t WriteJob::prepareWriter(MediaProfile& profile) {
     profile.audio.ac3DefaultStep();
   }
   releaseWriter();
+  // A title missing one of its clips is not a title the user asked for.
+  if (parts_.missingClips(profile.sourcePath) > 0) return Multiplexer::kErrorRead;
   profile_ = &profile;
   copyPath(outputPath_, profile.outputPath);
 

@@ -135,6 +135,8 @@ class WriterParts {
   // How many audio streams track offers for stream n (its format in *out); 0 for none.
   virtual int32_t pickAudioStream(Track* track, int32_t n, AudioFormat* out) = 0;
   virtual double projectLength(const char* project) = 0;
+  // How many clips the project names that cannot be opened (0 for a single clip).
+  virtual int32_t missingClips(const char* project) = 0;
 
   virtual TrackContainer* createContainer() = 0;
   // DiscWright's sources over a container: the video source for width × height at rate;
@@ -177,7 +179,9 @@ class WriteJob {
   WriteJob& operator=(const WriteJob&) = delete;
 
   // Builds the writer for profile: 0, -1 (no project or output path; a stream object that
-  // could not be made ends preparation at once), 1 (no stream), or the multiplexer's error.
+  // could not be made ends preparation at once), 1 (no stream), 4 (a clip of the project
+  // cannot be read: nothing is written rather than a title without it), or the
+  // multiplexer's error.
   // The profile is kept by reference until releaseWriter.
   int32_t prepareWriter(MediaProfile& profile);
   void releaseWriter();

@@ -215,6 +215,8 @@ class Parts final : public writejob::WriterParts {
     return offeredStreams;
   }
   double projectLength(const char*) override { return length; }
+  int32_t missing = 0;
+  int32_t missingClips(const char*) override { return missing; }
   TrackContainer* createContainer() override {
     ++containersMade;
     return TrackContainer::Create();

@@ -208,17 +208,19 @@ TEST_F(WriteJobTest, PrepareWriterResults) {
     int32_t mode;
     bool videoList, audioList;
     int32_t openResult;
+    int32_t missing;  // clips of the project that cannot be read
     int32_t result;
     int videoBuilt, audioBuilt;
     int32_t audioCount;  // streams the multiplexer was opened with (-1: not opened)
   } const cases[] = {
-      {"no project", "", "Z:\\o.mpg", 6, true, true, 0, -1, 0, 0, -1},
-      {"no output", "Z:\\p.rsp", "", 6, true, true, 0, -1, 0, 0, -1},
-      {"no stream", "Z:\\p.rsp", "Z:\\o.mpg", 6, false, false, 0, 1, 1, 1, -1},
-      {"cannot encode", "Z:\\p.rsp", "Z:\\o.mpg", 6, true, true, 3, 3, 1, 1, 1},
-      {"audio only", "Z:\\p.rsp", "Z:\\o.mp2", 1, true, true, 0, 0, 0, 1, 1},
-      {"video only", "Z:\\p.rsp", "Z:\\o.m2v", 3, true, true, 0, 0, 1, 0, 0},
-      {"video, silent project", "Z:\\p.rsp", "Z:\\o.mpg", 6, true, false, 0, 0, 1, 1, 0},
+      {"no project", "", "Z:\\o.mpg", 6, true, true, 0, 0, -1, 0, 0, -1},
+      {"no output", "Z:\\p.rsp", "", 6, true, true, 0, 0, -1, 0, 0, -1},
+      {"no stream", "Z:\\p.rsp", "Z:\\o.mpg", 6, false, false, 0, 0, 1, 1, 1, -1},
+      {"a clip is missing", "Z:\\p.rsp", "Z:\\o.mpg", 6, true, true, 0, 1, 4, 0, 0, -1},
+      {"cannot encode", "Z:\\p.rsp", "Z:\\o.mpg", 6, true, true, 3, 0, 3, 1, 1, 1},
+      {"audio only", "Z:\\p.rsp", "Z:\\o.mp2", 1, true, true, 0, 0, 0, 0, 1, 1},
+      {"video only", "Z:\\p.rsp", "Z:\\o.m2v", 3, true, true, 0, 0, 0, 1, 0, 0},
+      {"video, silent project", "Z:\\p.rsp", "Z:\\o.mpg", 6, true, false, 0, 0, 0, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +229,7 @@ TEST_F(WriteJobTest, PrepareWriterResults) {
     parts.videoList = c.videoList;
     parts.audioList = c.audioList;
     parts.script.openResult = c.openResult;
+    parts.missing = c.missing;
     MediaProfile p;
     fakes::DvdProfile(p);
     std::strcpy(p.sourcePath, c.source);

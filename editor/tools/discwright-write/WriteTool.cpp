@@ -154,7 +154,6 @@ bool applyTarget(MediaProfile& p, Target target) {
                            : target == Target::VcdPal  ? media::kPresetVcdPal
                                                        : media::kPresetVcdNtsc;
       p.selectPreset(kind, 1);
-      p.setGop(0, 0);
       break;
     }
     case Target::SvcdPal:
@@ -173,7 +172,6 @@ bool applyTarget(MediaProfile& p, Target target) {
       layer2Audio(p.audio, 44100);
       p.setStreamMode(media::kModeSvcd);
       p.selectPreset(media::kPresetCustom, 0);
-      p.setGop(0, 0);
       break;
     }
     case Target::Mpeg1:
@@ -197,7 +195,6 @@ bool applyTarget(MediaProfile& p, Target target) {
       p.setStreamMode(mpeg2 ? media::kModeMpeg2Program : media::kModeMpeg1System);
       if (!hasAudio) p.setStreamMode(mpeg2 ? media::kModeMpeg2Video : media::kModeMpeg1Video);
       p.selectPreset(media::kPresetCustom, 0);
-      p.setGop(0, 0);
       break;
     }
     case Target::Audio:

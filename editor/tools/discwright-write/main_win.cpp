@@ -17,10 +17,12 @@
 #include "discwright/host/LanguageIds.h"
 #include "discwright/host/UiKit.h"
 #include "discwright/profile/AuthoringConfig.h"
+#include "discwright/profile/HostEditLists.h"
 #include "discwright/profile/LibraryWriterParts.h"
 #include "discwright/profile/MediaProfile.h"
 #include "discwright/profile/OutputChecks.h"
 #include "discwright/profile/ProjectAnalysis.h"
+#include "discwright/profile/ProjectText.h"
 #include "discwright/profile/WriteJob.h"
 #include "discwright/sheet/ComplianceRules.h"
 
@@ -66,6 +68,17 @@ int Run(const writetool::Arguments& args) {
                                              sizeof configPath)
                            ? configPath
                            : nullptr);
+
+  // As the library's start-up does: the analysis reads the editor's settings, and nested
+  // projects open as sources through DiscWright's builders.
+  host_settings::setSource(&kit::Setting);
+  registerSourceHooks();
+  struct HookRemover {
+    ~HookRemover() {
+      removeSourceHooks();
+      host_settings::setSource(nullptr);
+    }
+  } hooks;
 
   // Analysis, the target, the compliance rules.
   MediaProfile profile;

@@ -105,15 +105,16 @@ TEST(WriteToolTargets, EachTargetPassesItsOwnRules) {
     int32_t sampleRate;
     int32_t preset;
     bool dvd;
+    int32_t gop;  // pictures in a group
   } const cases[] = {
-      {Target::DvdPal, 6, 1, 720, 576, 25, 48000, media::kPresetDvdPal, true},
-      {Target::DvdNtsc, 6, 1, 720, 480, media::kNtscRate, 48000, media::kPresetDvdNtsc, true},
-      {Target::VcdPal, 5, 0, 352, 288, 25, 44100, media::kPresetVcdPal, false},
-      {Target::VcdNtsc, 5, 0, 352, 240, media::kNtscRate, 44100, media::kPresetVcdNtsc, false},
-      {Target::SvcdPal, 7, 1, 480, 576, 25, 44100, media::kPresetCustom, false},
-      {Target::SvcdNtsc, 7, 1, 480, 480, media::kNtscRate, 44100, media::kPresetCustom, false},
-      {Target::Mpeg1, 4, 0, 640, 360, 30, 44100, media::kPresetCustom, false},
-      {Target::Mpeg2, 6, 1, 640, 360, 30, 44100, media::kPresetCustom, false},
+      {Target::DvdPal, 6, 1, 720, 576, 25, 48000, media::kPresetDvdPal, true, 15},
+      {Target::DvdNtsc, 6, 1, 720, 480, media::kNtscRate, 48000, media::kPresetDvdNtsc, true, 18},
+      {Target::VcdPal, 5, 0, 352, 288, 25, 44100, media::kPresetVcdPal, false, 15},
+      {Target::VcdNtsc, 5, 0, 352, 240, media::kNtscRate, 44100, media::kPresetVcdNtsc, false, 18},
+      {Target::SvcdPal, 7, 1, 480, 576, 25, 44100, media::kPresetCustom, false, 15},
+      {Target::SvcdNtsc, 7, 1, 480, 480, media::kNtscRate, 44100, media::kPresetCustom, false, 18},
+      {Target::Mpeg1, 4, 0, 640, 360, 30, 44100, media::kPresetCustom, false, 12},
+      {Target::Mpeg2, 6, 1, 640, 360, 30, 44100, media::kPresetCustom, false, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(writetool::nameOfTarget(c.target));
@@ -131,6 +132,8 @@ TEST(WriteToolTargets, EachTargetPassesItsOwnRules) {
     EXPECT_EQ(p.audio.sampleRate, c.sampleRate);
     EXPECT_EQ(p.audio.formatCode(), media::kFormatMpegAudio);
     EXPECT_EQ(p.presetKind, c.preset);
+    EXPECT_EQ(p.gopLength, c.gop);
+    EXPECT_EQ(p.bDistance, 2);
     EXPECT_TRUE(p.video.valid());
     EXPECT_TRUE(p.audio.valid());
     EXPECT_EQ(passesDvdTest(p), c.dvd);
