@@ -17,6 +17,19 @@ constexpr int kBatchSummary = 43381;       // format: checked titles (%d), conve
 constexpr int kBatchAllDone = 43383;
 constexpr int kValueOutOfRange = 43385;    // format: name (%s), typed, min, max, used (%d)
 constexpr int kSourceGone = 44406;         // format: the source's path (%s)
+
+// The write job: output path, free space, stop.
+constexpr int kStopQuestion = 43346;         // the stop question's line under the path
+constexpr int kMakeFolder = 43355;           // format: the folder (%s)
+constexpr int kStopTitle = 43364;            // the stop question's first line
+constexpr int kOverwrite = 43373;            // format: the output path (%s)
+constexpr int kFileInUseEditor = 43384;      // format: the output path (%s)
+constexpr int kFileInUseTitle = 43392;       // format: the output path (%s)
+constexpr int kNoOutputPath = 43394;
+constexpr int kOutputPathRefused = 43395;    // format: the output path (%s)
+constexpr int kReadOnlyOutput = 44402;       // format: the output path (%s)
+constexpr int kFolderUnusable = 44403;       // format: the folder (%s)
+constexpr int kLowSpace = 44407;             // format: needed, free (%d MB)
 constexpr int kBadExtension = 50015;
 constexpr int kNoSourceFound = 50025;
 constexpr int kConvertTheRest = 50026;
@@ -26,6 +39,9 @@ constexpr int kDiscWrightTextIds[] = {
     kWriteReadError,  kWriteFailed,   kOutputPathInvalid, kBatchSummary,
     kBatchAllDone,    kValueOutOfRange, kSourceGone,      kBadExtension,
     kNoSourceFound,   kConvertTheRest,
+    kStopQuestion,    kMakeFolder,    kStopTitle,       kOverwrite,
+    kFileInUseEditor, kFileInUseTitle, kNoOutputPath,   kOutputPathRefused,
+    kReadOnlyOutput,  kFolderUnusable, kLowSpace,
 };
 
 // The title list pane: column heads, font, context menu, toolbar tips (46010 to 46021).

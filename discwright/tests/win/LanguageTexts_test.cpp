@@ -41,6 +41,14 @@ TEST_F(LanguageTextsTest, EachFormatTextTakesItsCallersArguments) {
       {text::kSourceGone, {"Z:\\clips\\a.mpg"}},
       {text::kBatchSummary, {4, 3}},
       {text::kValueOutOfRange, {"Width", 5000, 16, 4095, 4095}},
+      {text::kMakeFolder, {"Z:\\out"}},
+      {text::kOverwrite, {"Z:\\out\\a.mpg"}},
+      {text::kFileInUseEditor, {"Z:\\out\\a.mpg"}},
+      {text::kFileInUseTitle, {"Z:\\out\\a.mpg"}},
+      {text::kOutputPathRefused, {"Z:\\out\\a.mpg"}},
+      {text::kReadOnlyOutput, {"Z:\\out\\a.mpg"}},
+      {text::kFolderUnusable, {"Z:\\out"}},
+      {text::kLowSpace, {700, 12}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
