@@ -18,16 +18,7 @@
 
 #include "framework/Handle.h"
 #include "transfer/HttpLink.h"
-
-// Result codes of a run.
-enum : int32_t {
-  kResultDone = 0,           // all files staged (or the manifest fetched)
-  kResultNothingToDo = 1,    // set by the check flow only
-  kResultStopped = 2,        // stopped by the user
-  kResultUnreachable = 3,    // the server could not be reached
-  kResultFailed = 4,         // a transfer, unpacking or digest failed
-  kResultCannotSave = 5,     // the staging folder could not be written
-};
+#include "transfer/ResultCodes.h"
 
 class UpdateEntry : public HttpLink {
 public:
