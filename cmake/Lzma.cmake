@@ -9,6 +9,7 @@ add_library(lzma_sdk STATIC
   ${LZMA_SDK_DIR}/LzmaDec.c
   ${LZMA_SDK_DIR}/LzmaEnc.c
   ${LZMA_SDK_DIR}/LzFind.c)
+reelsmith_module_flags(lzma_sdk)
 target_include_directories(lzma_sdk SYSTEM PUBLIC ${LZMA_SDK_DIR})
 target_compile_definitions(lzma_sdk PUBLIC _7ZIP_ST)
 target_compile_options(lzma_sdk PRIVATE -w)

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/FlowRules.h"
+
 class UpdateJob;
 
 // Reads one "[Item]" section: a section without a File value is ignored; one whose
@@ -13,16 +15,6 @@ class UpdateJob;
 // appended to the job, its size added to the job's total. Returns true when the entry
 // was appended.
 bool ParseEntry(UpdateJob& job, const char* section, size_t length);
-
-enum class ManifestVerdict {
-  Read,       // entries (possibly none) are in the job, notes are set when there are any
-  NotFramed,  // not a manifest of this flavour: treated as "nothing to download"
-  Refused,    // a signature is required and missing or wrong, or an entry lacks its
-              // SHA-256 digest; or an entry names a file that the installer would
-              // refuse (an unsafe or too long name, a folder, a file where a folder must
-              // go) or has a Size that cannot be downloaded (0, negative, above 1 GiB,
-              // or past the 32-bit total): the check fails (result 4), nothing offered
-};
 
 // Splits the manifest body (the manifest request's body, followed by two zero bytes),
 // checks its signature when this build carries a key, and reads every section into

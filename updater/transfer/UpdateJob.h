@@ -18,16 +18,10 @@
 
 #include "framework/Handle.h"
 #include "transfer/HttpLink.h"
+#include "transfer/ResultCodes.h"
 
-// Result codes of a run.
-enum : int32_t {
-  kResultDone = 0,           // all files staged (or the manifest fetched)
-  kResultNothingToDo = 1,    // set by the check flow only
-  kResultStopped = 2,        // stopped by the user
-  kResultUnreachable = 3,    // the server could not be reached
-  kResultFailed = 4,         // a transfer, unpacking or digest failed
-  kResultCannotSave = 5,     // the staging folder could not be written
-};
+class UpdateJob;
+void RunJob(UpdateJob& job);
 
 class UpdateEntry : public HttpLink {
 public:
@@ -66,10 +60,15 @@ public:
   // Entries must carry and match a SHA-256 digest (the manifest was signed).
   bool requireStrongDigests = false;
 
-  // Starts RunJob on a new thread; false when no thread could be started, or when
+  // What a worker runs over the job: RunJob, the download itself, unless told
+  // otherwise.
+  using Steps = void (*)(UpdateJob& job);
+  // Starts `steps` on a new thread; false when no thread could be started, or when
   // the worker of an earlier run is still alive (see WorkerAlive): a run never
-  // starts under a worker that could still write into it.
-  bool Start();
+  // starts under a worker that could still write into it. Nothing thrown on the
+  // worker leaves its thread: the run has then failed (result 4 unless it already
+  // had a result) and the worker field is cleared.
+  bool Start(Steps steps = RunJob);
   // Whether the thread of the last run has not ended yet, even if the window gave
   // up on it (the worker field is then already cleared).
   bool WorkerAlive() const;
@@ -94,7 +93,11 @@ public:
   void Fail(int32_t code);
 
 private:
+  // The worker thread's entry point.
+  static unsigned __stdcall WorkerEntry(void* parameter);
+
   UniqueHandle thread_;
+  Steps steps_ = RunJob;
 };
 
 // The steps of a run, each on the worker thread.

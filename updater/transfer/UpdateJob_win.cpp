@@ -72,21 +72,21 @@ void ReleaseBody(UpdateEntry& entry) {
   std::vector<unsigned char>().swap(entry.ResponseBuffer());
 }
 
-unsigned __stdcall WorkerThread(void* parameter) {
+}  // namespace
+
+UpdateEntry::UpdateEntry() = default;
+
+unsigned __stdcall UpdateJob::WorkerEntry(void* parameter) {
   UpdateJob& job = *static_cast<UpdateJob*>(parameter);
   // Nothing thrown may end the process from here: a run that throws has failed.
   try {
-    RunJob(job);
+    job.steps_(job);
   } catch (...) {
     job.Fail(kResultFailed);
     job.ReleaseWorker();
   }
   return 0;
 }
-
-}  // namespace
-
-UpdateEntry::UpdateEntry() = default;
 
 UpdateJob::~UpdateJob() {
   if (thread_.IsValid()) {
@@ -126,18 +126,19 @@ void UpdateJob::Abort(DWORD waitMs) {
   }
 }
 
-bool UpdateJob::Start() {
+bool UpdateJob::Start(Steps steps) {
   // A job runs one worker at a time: a late worker of an earlier run must have
   // ended before a new run starts, so that it can never write into the new one.
   if (WorkerAlive()) return false;
   thread_.Close();
   for (auto& entry : entries) entry->ResetInterrupt();
   control.store(kControlRun);
+  steps_ = steps ? steps : RunJob;
 
   // Created suspended, so both handles are in place before the worker can end.
   unsigned threadId = 0;
   const uintptr_t started =
-      _beginthreadex(nullptr, 0, WorkerThread, this, CREATE_SUSPENDED, &threadId);
+      _beginthreadex(nullptr, 0, WorkerEntry, this, CREATE_SUSPENDED, &threadId);
   if (started == 0) return false;
   HANDLE handle = reinterpret_cast<HANDLE>(started);
   HANDLE waitHandle = nullptr;

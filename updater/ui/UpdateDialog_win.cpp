@@ -14,7 +14,6 @@
 #include "engine/Settings_win.h"
 #include "engine/Texts_win.h"
 #include "resources/resource.h"
-#include "transfer/UpdateJob.h"
 #include "ui/HelpAndLinks_win.h"
 #include "ui/WindowTitle_win.h"
 
@@ -22,8 +21,6 @@ namespace {
 
 constexpr UINT_PTR kProgressTimer = 1500;  // 100 ms while the worker runs
 constexpr UINT_PTR kStartTimer = 1501;     // 300 ms after the window opens
-constexpr int kCheckProgressEnd = 200;     // the check's range: its time-out in ticks
-constexpr DWORD kStopWaitMs = 5000;
 
 // The status line and the other labels hold at most 127 characters.
 constexpr size_t kLineSize = 128;
@@ -62,7 +59,6 @@ UpdateDialog::~UpdateDialog() {
   // finish leaves it empty so that the editor offers the update again.
   if (downloadFailed_) WriteSetting("UpdateTime", "");
   DestroyWithoutHandlers();
-  job_.reset();
   font_.Reset();
   richEdit2_.Free();
 }
@@ -163,7 +159,7 @@ bool UpdateDialog::OnCommand(int id, int code, HWND control) {
   switch (id) {
     case IDC_BUTTON1:
       // The second click of a double click on Download would abort at once.
-      if (control && job_ && job_->WorkerRunning() &&
+      if (control && flow_.WorkerRunning() &&
           GetTickCount() - abortShownAt_ < GetDoubleClickTime()) {
         return true;
       }
@@ -181,81 +177,140 @@ bool UpdateDialog::OnCommand(int id, int code, HWND control) {
 }
 
 void UpdateDialog::OnButton1() {
-  if (waitingForWorker_) return;  // a run is about to start
-  if (job_ && job_->WorkerRunning()) {
-    AbortJob();  // the button reads "Abort" while a run is in progress
+  if (flow_.WaitingForLateWorker()) return;  // a run is about to start
+  if (flow_.WorkerRunning()) {
+    flow_.AbortJob();  // the button reads "Abort" while a run is in progress
     return;
   }
   if (downloadDone_) {
     DestroyNow();
     return;
   }
-
-  if (!job_) {
-    EnableItem(IDC_BUTTON1, false);
-    const int found = CheckForUpdates();
-    WriteUpdateTime();
-    if (found == 0) {
-      EnableItem(IDC_BUTTON1, true);
-      SendMessageA(Hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BUTTON1)), TRUE);
-      // This is when a quiet check's window becomes visible.
-      ShowWindow(Hwnd(), SW_SHOW);
-    } else {
-      SetButton1(LoadText(IDS_CHECK));
-      if (found == kResultNothingToDo) {
-        EnableItem(IDC_BUTTON1, false);
-        SetProgressPosition(kCheckProgressEnd);
-      } else {
-        EnableItem(IDC_BUTTON1, true);
-        SetButton1(LoadText(IDS_RETRY));
-        SetProgressPosition(0);
-        RetireJob();
-      }
-      if (quiet_) {
-        DestroyNow();
-        return;
-      }
-    }
+  if (flow_.HasOffer()) {
+    RunDownload();
   } else {
-    SetButton1(LoadText(IDS_ABORT));
-    abortShownAt_ = GetTickCount();
-    SetHint("");
-    downloadFailed_ = false;
-    if (DownloadUpdates()) {
-      EnableItem(IDC_BUTTON1, false);
-      SetStatus(LoadText(IDS_INSTALLED));
-      SetHint("");
-      downloadDone_ = true;
-    } else {
-      SetButton1(LoadText(IDS_DOWNLOAD));
-      SetHint(LoadText(IDS_HINT_DOWNLOAD_AGAIN));
-      downloadFailed_ = true;
-    }
-    SetButton1(LoadText(IDS_DOWNLOAD));
-    SetTitleFromCodePage(Hwnd(), BuiltInTitle(), kBuiltInTitleCodePage);
+    RunCheck();
+    if (!Hwnd()) return;
   }
   // The user confirmed closing while this check or download ran.
   if (closeRequested_) DestroyNow();
 }
 
+void UpdateDialog::RunCheck() {
+  EnableItem(IDC_BUTTON1, false);
+  SetStatus(LoadText(IDS_CHECKING));
+  char address[256];
+  CopyText(address, sizeof address, GetServerBase());
+  AppendText(address, sizeof address, ManifestScript());
+  const CheckOutcome outcome = flow_.CheckForUpdates(address);
+  WriteUpdateTime();
+
+  const FlowState state = outcome.state();
+  if (state == FlowState::UpdateAvailable) {
+    SetTextBox(outcome.notes.c_str());
+    char summary[kLineSize];
+    FormatSummary(outcome.totalBytes, outcome.stagedBytes, LoadText(IDS_REMAINING), summary,
+                  sizeof summary);
+    SetProgressPosition(outcome.stagedBytes > 0
+                            ? StagedProgressPosition(outcome.stagedBytes, outcome.totalBytes)
+                            : 0);
+    char status[kLineSize];
+    FormatSummaryStatus(LoadText(IDS_NEWER_VERSION), summary, status, sizeof status);
+    SetStatus(status);
+  } else {
+    ShowResult(outcome.code);
+    SetProgressPosition(state == FlowState::UpToDate ? kCheckTimeoutTicks : 0);
+  }
+  ShowState(state);
+  if (state == FlowState::UpdateAvailable) {
+    SendMessageA(Hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BUTTON1)), TRUE);
+    // This is when a quiet check's window becomes visible.
+    ShowWindow(Hwnd(), SW_SHOW);
+  }
+  if (quiet_ && QuietCheckEnds(state)) DestroyNow();
+}
+
+void UpdateDialog::RunDownload() {
+  ShowState(FlowState::Downloading);
+  abortShownAt_ = GetTickCount();
+  downloadFailed_ = false;
+  SetStatus(LoadText(IDS_DOWNLOADING));
+  sampler_ = SpeedSampler{};
+  // The size line shares the hint line's row during the download.
+  SetItemText(IDC_SIZELINE, "");
+  ShowItem(IDC_SIZELINE, true);
+  SetHintWidth(210);
+
+  const DownloadOutcome outcome = flow_.DownloadUpdates();
+
+  ShowItem(IDC_SIZELINE, false);
+  SetHintWidth(2 * kMargin);
+  if (outcome.state() == FlowState::Staged) {
+    char sizes[kLineSize];
+    FormatFinishedSizeLine(outcome.totalBytes, sizes, sizeof sizes);
+    SetItemText(IDC_SIZELINE, sizes);
+    SetTextBox(LoadText(IDS_ALL_DOWNLOADED));
+    SetStatus(LoadText(IDS_INSTALLED));
+    downloadDone_ = true;
+  } else {
+    ShowResult(outcome.code);
+    SetTextBox(LoadText(IDS_DOWNLOAD_PAGE));
+    downloadFailed_ = true;
+  }
+  ShowState(outcome.state());
+  SetTitleFromCodePage(Hwnd(), BuiltInTitle(), kBuiltInTitleCodePage);
+}
+
+// Button 1 and the hint line of each state (see engine/FlowRules.h).
+void UpdateDialog::ShowState(FlowState state) {
+  switch (state) {
+    case FlowState::Checking:
+      EnableItem(IDC_BUTTON1, false);
+      break;
+    case FlowState::UpdateAvailable:
+      SetButton1(LoadText(IDS_DOWNLOAD));
+      SetHint(LoadText(downloadFailed_ ? IDS_HINT_DOWNLOAD_AGAIN : IDS_HINT_DOWNLOAD));
+      EnableItem(IDC_BUTTON1, true);
+      break;
+    case FlowState::Downloading:
+      SetButton1(LoadText(IDS_ABORT));
+      SetHint("");
+      EnableItem(IDC_BUTTON1, true);
+      break;
+    case FlowState::Staged:
+      SetButton1(LoadText(IDS_DOWNLOAD));
+      SetHint("");
+      EnableItem(IDC_BUTTON1, false);
+      break;
+    case FlowState::UpToDate:
+      SetButton1(LoadText(IDS_CHECK));
+      EnableItem(IDC_BUTTON1, false);
+      break;
+    case FlowState::Retry:
+      SetButton1(LoadText(IDS_RETRY));
+      SetHint(LoadText(IDS_HINT_RETRY));
+      EnableItem(IDC_BUTTON1, true);
+      break;
+  }
+}
+
 void UpdateDialog::OnClose() {
-  if (waitingForWorker_) {
+  if (flow_.WaitingForLateWorker()) {
     // Nothing runs yet: the window goes once the late worker has ended.
     closeRequested_ = true;
     return;
   }
-  if (!job_ || !job_->WorkerRunning()) {
+  if (!flow_.WorkerRunning()) {
     DestroyNow();
     return;
   }
   // The transfer pauses while the user decides.
-  UpdateJob* job = job_.get();
-  const int32_t remembered = job->control.exchange(kControlHold);
+  const int32_t remembered = flow_.Hold();
   const int answer = MessageBoxA(Hwnd(), LoadText(IDS_CANCEL_QUESTION),
                                  LoadText(IDS_QUESTION_CAPTION), MB_OKCANCEL | MB_ICONQUESTION);
-  job->control.store(remembered);
+  flow_.Resume(remembered);
   if (answer != IDOK) return;
-  AbortJob();
+  flow_.AbortJob();
   // The window goes when the interrupted check or download returns to OnButton1.
   closeRequested_ = true;
 }
@@ -283,8 +338,9 @@ bool UpdateDialog::OnTimer(UINT_PTR id) {
 }
 
 void UpdateDialog::OnProgressTick() {
-  if (!job_ || !job_->WorkerRunning()) return;
-  UpdateJob& job = *job_;
+  const UpdateJob* running = flow_.Job();
+  if (!running || !running->WorkerRunning()) return;
+  const UpdateJob& job = *running;
   const int32_t total = job.totalBytes.load();
   HWND progress = Item(IDC_PROGRESS);
 
@@ -294,11 +350,7 @@ void UpdateDialog::OnProgressTick() {
     if (job.control.load() == kControlHold) return;
     const int position = static_cast<int>(SendMessageA(progress, PBM_GETPOS, 0, 0));
     SendMessageA(progress, PBM_SETPOS, static_cast<WPARAM>(position + 1), 0);
-    if (position >= kCheckProgressEnd) {
-      job.result.store(kResultUnreachable);
-      job.InterruptTransfers();
-      job.ReleaseWorker();
-    }
+    if (position >= kCheckTimeoutTicks) flow_.GiveUp(kResultUnreachable);
     return;
   }
 
@@ -354,98 +406,61 @@ void UpdateDialog::OnDestroy() {
   PostQuitMessage(0);
 }
 
-bool UpdateDialog::WaitForLateWorker() {
-  if (!job_ || !job_->WorkerAlive()) return true;
-  waitingForWorker_ = true;
-  bool quit = false;
-  WPARAM quitCode = 0;
-  while (job_->WorkerAlive() && !closeRequested_) {
-    MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quit = true;
-        quitCode = message.wParam;
-        break;
-      }
-      if (!IsDialogMessageA(Hwnd(), &message)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-    } else {
-      HANDLE thread = job_->ThreadHandle();
-      MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT);
+bool UpdateDialog::WaitForLateWorker(UpdateJob& job) {
+  if (closeRequested_) return false;
+  MSG message;
+  if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // for the loop that owns it
+      return false;
     }
-  }
-  waitingForWorker_ = false;
-  if (quit) PostQuitMessage(static_cast<int>(quitCode));
-  return !quit && !closeRequested_;
-}
-
-void UpdateDialog::RetireJob() {
-  if (job_ && job_->WorkerAlive()) {
-    job_->control.store(kControlStop);
-    job_->InterruptTransfers();
-    retired_.push_back(std::move(job_));
-  }
-  job_.reset();
-  ReleaseEndedJobs();
-}
-
-void UpdateDialog::ReleaseEndedJobs() {
-  for (auto it = retired_.begin(); it != retired_.end();) {
-    it = (*it)->WorkerAlive() ? it + 1 : retired_.erase(it);
-  }
-}
-
-bool UpdateDialog::RunJobModal() {
-  if (!job_) return false;
-  ReleaseEndedJobs();
-  // A worker the last Abort gave up on may still be busy: the new run waits for it
-  // (the window stays responsive), so that it can never write into the new run.
-  if (!WaitForLateWorker()) {
-    job_->result.store(kResultStopped);
-    return false;
-  }
-  UpdateJob* job = job_.get();
-  job->BeginRun();
-  const int32_t total = job->totalBytes.load();
-  SetProgressRange(total > 0 ? total : kCheckProgressEnd);
-  SetProgressPosition(0);
-  SetTimer(Hwnd(), kProgressTimer, 100, nullptr);
-
-  bool quit = false;
-  WPARAM quitCode = 0;
-  if (!job->Start()) {
-    job->Fail(kResultFailed);  // no thread: nothing was fetched
-  }
-  while (job->WorkerRunning()) {
-    MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        // Someone ends the application under a transfer: stop it, then pass the
-        // quit on to the loop that owns it.
-        quit = true;
-        quitCode = message.wParam;
-        AbortJob();
-        continue;
-      }
-      if (message.message == WM_KEYDOWN) {
-        OnTransferKey(message.wParam);
-        continue;
-      }
+    if (!IsDialogMessageA(Hwnd(), &message)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
-    } else {
-      HANDLE thread = job->ThreadHandle();
-      MsgWaitForMultipleObjects(1, &thread, FALSE, 10, QS_ALLINPUT);
     }
+  } else {
+    HANDLE thread = job.ThreadHandle();
+    MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT);
   }
-  KillTimer(Hwnd(), kProgressTimer);
-  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  return !closeRequested_;
+}
 
-  if (job->result.load() == kResultDone && total > 0) SetProgressPosition(total);
-  // What happened counts: a run that completed before it saw a stop is done.
-  return job->result.load() == kResultDone;
+void UpdateDialog::RunStarted(int32_t range) {
+  SetProgressRange(range);
+  SetProgressPosition(0);
+  SetTimer(Hwnd(), kProgressTimer, 100, nullptr);
+}
+
+void UpdateDialog::WaitForRun(UpdateJob& job) {
+  MSG message;
+  if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Someone ends the application under a transfer: stop it, then pass the quit
+      // on to the loop that owns it.
+      quitSeen_ = true;
+      quitCode_ = message.wParam;
+      flow_.AbortJob();
+      return;
+    }
+    if (message.message == WM_KEYDOWN) {
+      OnTransferKey(message.wParam);
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  } else {
+    HANDLE thread = job.ThreadHandle();
+    MsgWaitForMultipleObjects(1, &thread, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+void UpdateDialog::RunEnded(bool done, int32_t total) {
+  KillTimer(Hwnd(), kProgressTimer);
+  if (quitSeen_) {
+    quitSeen_ = false;
+    PostQuitMessage(static_cast<int>(quitCode_));
+  }
+  if (done && total > 0) SetProgressPosition(total);
 }
 
 void UpdateDialog::OnTransferKey(WPARAM key) {
@@ -480,110 +495,11 @@ void UpdateDialog::OnTransferKey(WPARAM key) {
   }
 }
 
-int UpdateDialog::CheckForUpdates() {
-  SetStatus(LoadText(IDS_CHECKING));
-  RetireJob();
-  job_ = std::make_unique<UpdateJob>();
-  char address[256];
-  CopyText(address, sizeof address, GetServerBase());
-  AppendText(address, sizeof address, ManifestScript());
-  job_->AddEntry(address);
-
-  if (!RunJobModal()) {
-    int32_t code = job_->result.load();
-    if (code == kResultDone) code = kResultFailed;  // stopped without a reason given
-    RetireJob();
-    ShowResult(code);
-    if (code != kResultNothingToDo) {
-      SetHint(LoadText(IDS_HINT_RETRY));
-      SetButton1(LoadText(IDS_RETRY));
-    }
-    return code;
-  }
-
-  auto found = std::make_unique<UpdateJob>();
-  std::string notes;
-  const UpdateEntry& manifest = *job_->entries.front();
-  const size_t length = manifest.BodyLength() > 0 ? static_cast<size_t>(manifest.BodyLength()) : 0;
-  const ManifestVerdict verdict =
-      ReadManifest(reinterpret_cast<const char*>(manifest.Body()), length, *found, notes);
-  if (verdict == ManifestVerdict::NotFramed) {
-    // Not a manifest of this flavour: nothing offered, which is no error.
-    RetireJob();
-    ShowResult(kResultNothingToDo);
-    return kResultNothingToDo;
-  }
-  if (verdict == ManifestVerdict::Refused) {
-    RetireJob();
-    ShowResult(kResultFailed);
-    SetHint(LoadText(IDS_HINT_RETRY));
-    SetButton1(LoadText(IDS_RETRY));
-    return kResultFailed;
-  }
-  if (!found->entries.empty()) SetTextBox(notes.c_str());
-  RetireJob();
-
-  if (found->entries.empty()) {
-    ShowResult(kResultNothingToDo);
-    SetProgressPosition(0);
-    return kResultNothingToDo;
-  }
-  job_ = std::move(found);
-  const int32_t total = job_->totalBytes.load();
-  // What an earlier, interrupted download left valid need not be fetched again;
-  // invalid copies are removed here.
-  int64_t staged = 0;
-  for (const auto& entry : job_->entries) {
-    if (CheckStaged(*entry, job_->requireStrongDigests) == 1) staged += entry->size;
-  }
-  const int32_t stagedBytes = static_cast<int32_t>(std::min<int64_t>(staged, INT32_MAX));
-  char summary[kLineSize];
-  FormatSummary(total, stagedBytes, LoadText(IDS_REMAINING), summary, sizeof summary);
-  SetProgressPosition(stagedBytes > 0 ? StagedProgressPosition(stagedBytes, total) : 0);
-  char status[kLineSize];
-  FormatSummaryStatus(LoadText(IDS_NEWER_VERSION), summary, status, sizeof status);
-  SetStatus(status);
-  SetHint(LoadText(IDS_HINT_DOWNLOAD));
-  SetButton1(LoadText(IDS_DOWNLOAD));
-  return 0;
-}
-
-bool UpdateDialog::DownloadUpdates() {
-  SetStatus(LoadText(IDS_DOWNLOADING));
-  if (!job_) return false;
-  sampler_ = SpeedSampler{};
-
-  // The size line shares the hint line's row during the download.
-  SetItemText(IDC_SIZELINE, "");
-  ShowItem(IDC_SIZELINE, true);
-  SetHint("");
-  SetHintWidth(210);
-
-  const bool staged = RunJobModal();
-
-  ShowItem(IDC_SIZELINE, false);
-  SetHintWidth(2 * kMargin);
-  if (!staged) {
-    ShowResult(job_ ? job_->result.load() : kResultFailed);
-    SetTextBox(LoadText(IDS_DOWNLOAD_PAGE));
-    return false;
-  }
-  char sizes[kLineSize];
-  FormatFinishedSizeLine(job_->totalBytes.load(), sizes, sizeof sizes);
-  SetItemText(IDC_SIZELINE, sizes);
-  SetTextBox(LoadText(IDS_ALL_DOWNLOADED));
-  return true;
-}
-
 void UpdateDialog::ShowResult(int code) {
   static const int kStatusTexts[] = {IDS_DOWNLOADED,     IDS_UP_TO_DATE,    IDS_ABORTED,
                                      IDS_CANNOT_CONNECT, IDS_UPDATE_FAILED, IDS_CANNOT_SAVE};
   if (code < 0 || code >= static_cast<int>(sizeof kStatusTexts / sizeof kStatusTexts[0])) return;
   SetStatus(LoadText(kStatusTexts[code]));
-}
-
-void UpdateDialog::AbortJob() {
-  if (job_) job_->Abort(kStopWaitMs);
 }
 
 void UpdateDialog::WriteUpdateTime() {

@@ -1,33 +1,21 @@
 // The main window (dialog 102): the whole user interface of the check and download
 // modes. It checks by itself shortly after it opens, shows the release notes and the
-// size to download, downloads on request and reports every outcome. Button 1 carries
-// the update; its caption and effect follow the state:
-//
-//   state             button 1              hint line        entered by
-//   checking          disabled, unchanged   unchanged        timer 1501, Retry
-//   update available  enabled, "Download"   124 (126)        a check that found files
-//                                                            (a failed download)
-//   downloading       enabled, "Abort"      speed line       Download
-//   staged            disabled, "Download"  empty            a complete download, or the
-//                                                            completion marker at start
-//   up to date        disabled, "Check"     unchanged        a check that found nothing
-//   retry             enabled, "Retry"      125              a failed or stopped check
-//
-// Every run of the download worker happens inside RunJobModal, which pumps messages
-// until the worker ends, so that the window stays responsive and can stop or hold it.
+// size to download, downloads on request and reports every outcome. The flow itself
+// (engine/UpdateFlow_win) decides; the window shows its states (engine/FlowRules.h)
+// through button 1, the hint line and the status line, and keeps itself responsive
+// while a worker runs.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/UpdateFlow_win.h"
 #include "framework/Dialog.h"
 #include "framework/Handle.h"
 #include "ui/Progress.h"
 
-class UpdateJob;
-
-class UpdateDialog : public Dialog {
+class UpdateDialog : public Dialog, private UpdateFlowHost {
 public:
   UpdateDialog();
   // Writes an empty "UpdateTime" after a failed or stopped download, then lets go of
@@ -37,22 +25,6 @@ public:
   // Quiet check mode: the window stays hidden unless the check finds files.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   bool IsQuiet() const { return quiet_; }
-
-  // The check and download flow.
-  //
-  // Runs the job's worker and pumps messages until it ends; true when the run ended
-  // with result 0 and was not stopped.
-  bool RunJobModal();
-  // 0 when files are available, 1 when nothing is to be done, else the failing
-  // result code (2 to 5).
-  int CheckForUpdates();
-  // True when every file is staged.
-  bool DownloadUpdates();
-  // The status text of a result code (0 to 5; others leave the status alone).
-  void ShowResult(int code);
-  // Stops the running worker: waits for it up to 5 s, then gives up on it
-  // (UpdateJob::Abort).
-  void AbortJob();
 
 protected:
   bool OnInitDialog() override;
@@ -69,6 +41,18 @@ private:
   void OnProgressTick();
   // The key table of a transfer: focus moves, Enter on a button, nothing else.
   void OnTransferKey(WPARAM key);
+  // The steps of button 1: a check, then a download of what it offered.
+  void RunCheck();
+  void RunDownload();
+  // The status text of a result code (0 to 5; others leave the status alone).
+  void ShowResult(int code);
+  void ShowState(FlowState state);
+
+  // UpdateFlowHost: the window pumps its messages while the flow waits.
+  bool WaitForLateWorker(UpdateJob& job) override;
+  void RunStarted(int32_t range) override;
+  void WaitForRun(UpdateJob& job) override;
+  void RunEnded(bool done, int32_t total) override;
 
   void CreateTextBox();
   void CreateWindowFont();
@@ -82,17 +66,11 @@ private:
   void SetHintWidth(int margin);
   void WriteUpdateTime();
   void DestroyNow();
-  // Pumps messages until the worker of the job's last run has ended, so that a new
-  // run never starts under it; false when the window is to close instead.
-  bool WaitForLateWorker();
-  // Lets go of the current job; one whose worker still runs is kept until it ends,
-  // so that the window never waits for it.
-  void RetireJob();
-  void ReleaseEndedJobs();
 
-  std::unique_ptr<UpdateJob> job_;
-  std::vector<std::unique_ptr<UpdateJob>> retired_;
-  bool waitingForWorker_ = false;
+  UpdateFlow flow_{*this};
+  // A WM_QUIT that arrived while a worker ran: passed on once the run is over.
+  bool quitSeen_ = false;
+  WPARAM quitCode_ = 0;
   // When button 1 became "Abort": a second click of a double click must not abort
   // the download the first one started.
   DWORD abortShownAt_ = 0;

@@ -1,6 +1,8 @@
 // The owner template and the owners built on it.
 #include "framework/Handle.h"
 
+#include "transfer/CryptoApi_win.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -71,6 +73,36 @@ TEST(Handle, OwnersOfEachKindReleaseWhatTheyHold) {
   EXPECT_TRUE(icon);
   UniqueWindowDC screen(nullptr);
   EXPECT_TRUE(screen);
+}
+
+TEST(Handle, CryptoApiOwnersAreOwnersOfTheOneTemplate) {
+  CryptProvider provider;
+  ASSERT_TRUE(provider.IsValid());
+  CryptHash hash(provider, CALG_SHA_256);
+  ASSERT_TRUE(hash.IsValid());
+  EXPECT_TRUE(hash.Add("abc", 3));
+  DWORD size = 0;
+  DWORD sizeLength = sizeof size;
+  EXPECT_TRUE(CryptGetHashParam(hash.Get(), HP_HASHSIZE, reinterpret_cast<BYTE*>(&size),
+                                &sizeLength, 0));
+  EXPECT_EQ(size, 32u);
+
+  // Moving hands the handle on and leaves nothing behind to release twice.
+  const HCRYPTHASH held = hash.Get();
+  UniqueCryptHash moved(std::move(hash));
+  EXPECT_FALSE(hash.IsValid());
+  EXPECT_FALSE(hash.Add("x", 1));
+  EXPECT_EQ(moved.Get(), held);
+  CryptProvider kept(std::move(provider));
+  EXPECT_TRUE(kept.IsValid());
+  EXPECT_FALSE(provider.IsValid());
+  // Without a provider there is no hash; a key and memory start out empty.
+  CryptHash none(provider, CALG_SHA_256);
+  EXPECT_FALSE(none.IsValid());
+  CryptKey key;
+  EXPECT_FALSE(key.IsValid());
+  LocalMemory memory;
+  EXPECT_FALSE(memory.IsValid());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "testing/support/LoopbackServer_win.h"
 #include "TestSupport.h"
 #include "engine/Places_win.h"
@@ -352,6 +355,54 @@ TEST_F(UpdateJobTest, StagedCopyMustMatchTheStrongDigestWhenRequired) {
   CopyText(entry.sha256, sizeof entry.sha256, Sha256Of(data + "x").c_str());
   EXPECT_EQ(CheckStaged(entry, true), 2);  // deleted: fetched again by the next run
   EXPECT_FALSE(FileIsThere(Staged("Reelsmith.dll")));
+}
+
+// Steps that throw on the worker, as a run could from deep inside (an allocation, a
+// library); the entry point must catch everything.
+void ThrowsBadAlloc(UpdateJob& job) {
+  job.doneBytes = 7;
+  throw std::bad_alloc();
+}
+void ThrowsRuntimeError(UpdateJob&) { throw std::runtime_error("from the worker"); }
+void ThrowsAnInt(UpdateJob&) { throw 42; }
+void ThrowsAfterAStop(UpdateJob& job) {
+  job.Fail(kResultStopped);
+  throw std::logic_error("after a stop");
+}
+
+TEST_F(UpdateJobTest, NothingThrownOnTheWorkerLeavesItsThread) {
+  const struct {
+    const char* name;
+    UpdateJob::Steps steps;
+    int32_t result;
+  } cases[] = {
+      {"std::bad_alloc", ThrowsBadAlloc, kResultFailed},
+      {"std::runtime_error", ThrowsRuntimeError, kResultFailed},
+      {"not an exception class", ThrowsAnInt, kResultFailed},
+      // A result the run already had stays: the throw does not hide a stop.
+      {"after a stop", ThrowsAfterAStop, kResultStopped},
+  };
+  UpdateJob job;
+  const std::string data = TextLike(9000, 31);
+  Offer(job, "after.txt", data, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    job.BeginRun();
+    ASSERT_TRUE(job.Start(c.steps));
+    // Had the throw crossed the entry point, the process would have ended here.
+    ASSERT_EQ(WaitForSingleObject(job.ThreadHandle(), 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(GetExitCodeThread(job.ThreadHandle(), &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(job.result, c.result);
+    EXPECT_FALSE(job.WorkerRunning());  // the worker field is cleared and its handle closed
+    EXPECT_FALSE(job.WorkerAlive());
+  }
+  EXPECT_FALSE(MarkerWritten());
+  // The job is not spoiled: the download itself runs on it afterwards.
+  Run(job);
+  EXPECT_EQ(job.result, kResultDone);
+  EXPECT_TRUE(MarkerWritten());
 }
 
 }  // namespace
