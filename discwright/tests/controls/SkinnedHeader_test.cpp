@@ -117,7 +117,7 @@ TEST_F(SkinnedHeaderTest, ItemsAndFillerComeFromTheFirstQuarter) {
       EXPECT_EQ(canvas.Pixel(piece.first + 1, height / 2), kFrame) << columns << " columns, at " << piece.first;
       EXPECT_EQ(canvas.Pixel(middle, 1), kFrame) << columns << " columns";
       EXPECT_EQ(canvas.Pixel(middle, height / 2), kMiddle) << columns << " columns";
-      if (piece.second <= kWidth) EXPECT_EQ(canvas.Pixel(piece.second - 2, height / 2), kFrame);
+      if (piece.second <= kWidth) { EXPECT_EQ(canvas.Pixel(piece.second - 2, height / 2), kFrame); }
     }
     for (int px = 0; px < kWidth; ++px)
       for (int py = 0; py < height; ++py) {

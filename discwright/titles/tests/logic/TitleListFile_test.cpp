@@ -87,7 +87,9 @@ TitleEntry MakeEntry(int i) {
   a.streamId = k.streamId;
   a.audioValueA = i % 8;
   a.audioValueB = i * 3;
-  if (i % 6 == 2) EXPECT_TRUE(a.setExternalFile(("Z:\\sound\\track" + std::to_string(i) + ".wav").c_str()));
+  if (i % 6 == 2) {
+    EXPECT_TRUE(a.setExternalFile(("Z:\\sound\\track" + std::to_string(i) + ".wav").c_str()));
+  }
   EXPECT_TRUE(a.valid()) << k.label;
   EXPECT_TRUE(p.video.valid()) << k.label;
   return e;
@@ -340,8 +342,8 @@ TEST(TitleListFile, HostileValuesLoadWhatIsSound) {
     if (!c.rowLoads) continue;
     const TitleEntry& e = rows[0];
     const MediaProfile& p = e.profile;
-    if (std::strcmp(c.key, "Height") != 0) EXPECT_EQ(576, p.video.height);
-    if (std::strcmp(c.key, "GopLength") != 0) EXPECT_EQ(15, p.gopLength);
+    if (std::strcmp(c.key, "Height") != 0) { EXPECT_EQ(576, p.video.height); }
+    if (std::strcmp(c.key, "GopLength") != 0) { EXPECT_EQ(15, p.gopLength); }
     EXPECT_TRUE(p.video.valid());
     EXPECT_TRUE(p.audio.valid());
     EXPECT_LE(e.name.size(), 259u);
@@ -352,13 +354,13 @@ TEST(TitleListFile, HostileValuesLoadWhatIsSound) {
     EXPECT_TRUE(e.checkState == 0 || e.checkState == 1);
     EXPECT_TRUE(e.profileFlags == 0 || e.profileFlags == 1);
     // The refused value left the default.
-    if (std::strcmp(c.key, "Width") == 0) EXPECT_EQ(fresh.profile.video.width, p.video.width);
-    if (std::strcmp(c.key, "FrameRate") == 0) EXPECT_EQ(fresh.profile.video.frameRate, p.video.frameRate);
-    if (std::strcmp(c.key, "SourceRate") == 0) EXPECT_EQ(30000.0 / 1001, p.sourceFrameRate);
-    if (std::strcmp(c.key, "OutputFile") == 0) EXPECT_EQ("", e.outputPath);
-    if (std::strcmp(c.key, "SingleSourcePath") == 0) EXPECT_EQ(0, p.singleSource);
-    if (std::strcmp(c.key, "AudioFormat") == 0) EXPECT_EQ(1, p.audioFormatCode());
-    if (std::strcmp(c.key, "ModeValue3") == 0) EXPECT_EQ(100, p.mode8Third());
+    if (std::strcmp(c.key, "Width") == 0) { EXPECT_EQ(fresh.profile.video.width, p.video.width); }
+    if (std::strcmp(c.key, "FrameRate") == 0) { EXPECT_EQ(fresh.profile.video.frameRate, p.video.frameRate); }
+    if (std::strcmp(c.key, "SourceRate") == 0) { EXPECT_EQ(30000.0 / 1001, p.sourceFrameRate); }
+    if (std::strcmp(c.key, "OutputFile") == 0) { EXPECT_EQ("", e.outputPath); }
+    if (std::strcmp(c.key, "SingleSourcePath") == 0) { EXPECT_EQ(0, p.singleSource); }
+    if (std::strcmp(c.key, "AudioFormat") == 0) { EXPECT_EQ(1, p.audioFormatCode()); }
+    if (std::strcmp(c.key, "ModeValue3") == 0) { EXPECT_EQ(100, p.mode8Third()); }
   }
 }
 

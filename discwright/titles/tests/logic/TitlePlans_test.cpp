@@ -55,7 +55,7 @@ TEST(TitlePlans, MovesKeepTheBlockTogetherAndFollowTheCurrentRow) {
       // The selected names sit together after the move, and the first of them is shown.
       std::vector<std::string> after = Apply(kList, plan);
       EXPECT_EQ(kList[c.selected.front()], after[plan.scrollTo]);
-      if (c.current >= 0) EXPECT_EQ(kList[c.current], after[plan.currentRow]);
+      if (c.current >= 0) { EXPECT_EQ(kList[c.current], after[plan.currentRow]); }
     }
   }
 }
@@ -241,7 +241,7 @@ TEST(TitlePlans, FixingTheOutputExtension) {
   for (const Case& c : kCases) {
     std::string out;
     EXPECT_EQ(c.changes, FixedOutputPath(c.path, c.ext, c.fixed, &out)) << c.path << " " << c.ext;
-    if (c.changes) EXPECT_EQ(c.want, out);
+    if (c.changes) { EXPECT_EQ(c.want, out); }
   }
 }
 
