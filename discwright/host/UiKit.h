@@ -134,6 +134,11 @@ enum class SkinKind : int {
   Check = 3,        // "Button", BS_AUTOCHECKBOX unless the style names another check box
   Radio = 4,        // "Button", BS_AUTORADIOBUTTON unless the style names another radio
   Progress = 5,     // "msctls_progress32", its window text drawn on top
+  // Fields: framed by image 3003 and drawn in the colours of SetSkinFieldColours.
+  DropDownList = 10,  // "ComboBox", CBS_DROPDOWNLIST; the arrow from image 3002
+  Combo = 11,         // "ComboBox", CBS_DROPDOWN: the list with an edit field
+  Edit = 12,          // "Edit" (WS_BORDER is left out: the kit draws the frame)
+  TimeCodeEdit = 13,  // "Edit" holding a time code: see SetSkinTimeCodeFormat
 };
 
 // Creates a skin control with the given style (WS_CHILD is added), rectangle in the
@@ -143,7 +148,9 @@ RSKIT_API HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, H
                                  int id, HMODULE module);
 
 // An image button's image (four state columns: normal, pressed, hot, disabled; drawn
-// framed with border 6, the text on top) and its text colours per state.
+// framed with border 6, the text on top) and its text colours per state. For a
+// drop-down list or combo, the image of its arrow (the same four columns, stretched
+// over the arrow button).
 RSKIT_API bool SetSkinButtonImage(HWND button, int imageId, HMODULE module);
 RSKIT_API bool SetSkinButtonColours(HWND button, COLORREF normal, COLORREF hot, COLORREF disabled);
 // A tooltip over a skin control (made with it, gone with it); "" or null removes it.
@@ -151,8 +158,24 @@ RSKIT_API bool SetSkinTooltip(HWND control, const char* text);
 // The tooltip window of a skin control, or null.
 RSKIT_API HWND SkinTooltipWindow(HWND control);
 
-// Paints a skin control into dc as WM_PAINT would (for tests and print-outs); false when
-// the window is not a skin control.
+// A field's colours (drop-down list, combo, edit, time-code edit): its text, the line
+// around it and its ground, also of its dropped list and edit field; CLR_INVALID keeps
+// one as it is. A disabled field keeps the kit's disabled look. False for other controls.
+RSKIT_API bool SetSkinFieldColours(HWND control, COLORREF text, COLORREF frame, COLORREF background);
+
+// The time-code edit. Only digits and ':', ';', '.' are typed; Up/Down (Page Up/Down: by
+// ten) and the wheel step the field under the caret (a read-only edit too, which then
+// changes by steps only); leaving it or Enter shows a typed time code in the form, or
+// the last good value again. Each change of the text is an EN_CHANGE to the parent. The
+// value is what the text shows, 0 to just under 24 hours. The rate and form are those of
+// TimeCodeText (default 30000/1001, form 0); false for a rate or form it refuses.
+RSKIT_API bool SetSkinTimeCodeFormat(HWND edit, double rate, int rateOption);
+RSKIT_API bool SetSkinTimeCodeSeconds(HWND edit, double seconds);
+// The last value the edit took (typing counts once it is left or Enter is pressed).
+RSKIT_API bool GetSkinTimeCodeSeconds(HWND edit, double* seconds);
+
+// Paints a skin control into dc as WM_PAINT would (an edit: its whole window, frame and
+// text; for tests and print-outs); false when the window is not a skin control.
 RSKIT_API bool PaintSkinControl(HWND control, HDC dc);
 
 }  // namespace kit

@@ -1,4 +1,5 @@
 #include "editor/kit/SkinControl_win.h"
+#include "editor/kit/SkinField_win.h"
 
 #include <commctrl.h>
 
@@ -145,6 +146,8 @@ namespace kit {
 
 HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent, int id,
                        HMODULE module) {
+  // Drop-down list, combo, edit and time-code edit: SkinField_win.cpp.
+  if (rskit::IsFieldKind(kind)) return rskit::CreateFieldControl(kind, style, rect, parent, id, module);
   const char* className = nullptr;
   switch (kind) {
     case SkinKind::ScrollBar: className = "ScrollBar"; break;
@@ -178,6 +181,7 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
       case SkinKind::Check:
       case SkinKind::Radio: control = rskit::NewButton(hwnd, module, kind); break;
       case SkinKind::Progress: control = rskit::NewProgress(hwnd, module); break;
+      default: break;  // the fields are made above
     }
   } catch (...) {
     control = nullptr;

@@ -1,7 +1,8 @@
 // Every skinned piece together in one skinned frame, for one picture of the look
 // (build/screenshots/skinned-controls.png): the frame, a page with its background and
-// labels, the kit's buttons, check boxes, radios, progress bar and scroll bars, the list
-// header and the proportion bars. The assertions only check that each piece is there.
+// labels, the kit's buttons, check boxes, radios, fields (drop-down list, combo, edit,
+// time-code edit), progress bar and scroll bars, the list header and the proportion bars.
+// The assertions only check that each piece is there.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -62,6 +63,20 @@ TEST(AllControls, OnePictureOfTheLook) {
   SendMessageA(radioOn, BM_SETCHECK, BST_CHECKED, 0);
   HWND progress = make(kit::SkinKind::Progress, "Writing: 62%", {10, 126, 390, 144});
   SendMessageA(progress, PBM_SETPOS, 62, 0);
+  // The kit's fields: drop-down list, combo, edit and time-code edit.
+  HWND dropDown = make(kit::SkinKind::DropDownList, "", {310, 78, 388, 160}, WS_VISIBLE | WS_VSCROLL);
+  HWND combo = make(kit::SkinKind::Combo, "29.97", {392, 78, 470, 160}, WS_VISIBLE | WS_VSCROLL);
+  HWND edit = make(kit::SkinKind::Edit, "Summer", {310, 102, 388, 122});
+  HWND timeCode = make(kit::SkinKind::TimeCodeEdit, "", {392, 102, 470, 122});
+  for (HWND h : {dropDown, combo, edit, timeCode}) {
+    ASSERT_NE(h, nullptr);
+    SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  }
+  for (const char* item : {"DVD", "VCD", "SVCD"}) SendMessageA(dropDown, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  SendMessageA(dropDown, CB_SETCURSEL, 0, 0);
+  for (const char* item : {"25", "29.97"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_TRUE(kit::SetSkinTimeCodeFormat(timeCode, 25, 0));
+  EXPECT_TRUE(kit::SetSkinTimeCodeSeconds(timeCode, 65.48));
   HWND vertical = make(kit::SkinKind::ScrollBar, "", {480, 44, 498, 250}, WS_VISIBLE | SBS_VERT);
   HWND horizontal = make(kit::SkinKind::ScrollBar, "", {10, 270, 470, 288}, WS_VISIBLE | SBS_HORZ);
   for (HWND h : {start, check, radio, vertical, horizontal}) ASSERT_NE(h, nullptr);
