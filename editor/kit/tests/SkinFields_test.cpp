@@ -25,10 +25,12 @@ constexpr char kParentClass[] = "RsKitFieldParent";
 constexpr int kPlainId = 4001;
 constexpr int kSkinId = 4002;
 std::vector<std::pair<int, int>> g_commands;  // id, code
+bool g_destroyOnChange = false;
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && lParam) {
     g_commands.push_back({LOWORD(wParam), HIWORD(wParam)});
+    if (g_destroyOnChange && HIWORD(wParam) == EN_CHANGE) DestroyWindow(reinterpret_cast<HWND>(lParam));
     return 0;
   }
   if (message == WM_ERASEBKGND) {
@@ -91,6 +93,7 @@ protected:
     SetForegroundWindow(parent_);
     SetFocus(parent_);
     g_commands.clear();
+    g_destroyOnChange = false;
   }
   void TearDown() override {
     DestroyWindow(parent_);
@@ -187,6 +190,14 @@ TEST_F(SkinFieldsTest, FieldsAreTheStandardClasses) {
   EXPECT_FALSE(kit::GetSkinTimeCodeSeconds(edit, &seconds));
   EXPECT_TRUE(kit::SetSkinButtonImage(list, 3002, nullptr)) << "the arrow image";
   EXPECT_FALSE(kit::SetSkinButtonImage(list, 99999, nullptr));
+
+  // The edits' parent is hooked for their colours while one of them lives on it.
+  constexpr char kHookCount[] = "RsKit.FieldParent";
+  EXPECT_EQ(GetPropA(parent_, kHookCount), reinterpret_cast<HANDLE>(2));
+  DestroyWindow(edit);
+  EXPECT_EQ(GetPropA(parent_, kHookCount), reinterpret_cast<HANDLE>(1));
+  DestroyWindow(timeCode);
+  EXPECT_EQ(GetPropA(parent_, kHookCount), nullptr);
 }
 
 TEST_F(SkinFieldsTest, ListsNotifyAsThePlainComboBoxDoes) {
@@ -387,6 +398,19 @@ TEST_F(SkinFieldsTest, TimeCodeEditTypesStepsAndCommits) {
   double reread = 0;
   ASSERT_TRUE(kit::TimeCodeSeconds(dropFrame.c_str(), 30000.0 / 1001, 1, &reread));
   EXPECT_NEAR(reread, 12.44, 1001.0 / 30000) << dropFrame;
+
+  // A parent that removes the edit when it hears of a step, or of the commit on leaving.
+  g_destroyOnChange = true;
+  Send(edit, WM_KEYDOWN, VK_UP);
+  EXPECT_FALSE(IsWindow(edit));
+  HWND typed = Skin(kit::SkinKind::TimeCodeEdit, {10, 40, 150, 60}, WS_VISIBLE | WS_TABSTOP, kSkinId + 1);
+  ASSERT_NE(typed, nullptr);
+  g_destroyOnChange = false;
+  SetFocus(typed);
+  Send(typed, WM_CHAR, '7');
+  g_destroyOnChange = true;
+  SetFocus(parent_);
+  EXPECT_FALSE(IsWindow(typed));
 }
 
 TEST_F(SkinFieldsTest, StatesAreDrawnFromTheirCells) {
