@@ -122,7 +122,9 @@ protected:
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     switch (message) {
       case WM_CHAR:
-        if (wParam >= 32 && wParam < 127 && !TimeCodeModel::AcceptsChar(static_cast<char>(wParam))) {
+        // Control characters (below 32, and 127 of Ctrl+Backspace) keep their meaning.
+        if (wParam >= 32 && wParam != 127 &&
+            (wParam > 255 || !TimeCodeModel::AcceptsChar(static_cast<char>(wParam)))) {
           MessageBeep(MB_OK);
           result = 0;
           return true;

@@ -368,7 +368,7 @@ TEST_F(SkinFieldsTest, TimeCodeEditTypesStepsAndCommits) {
   // Typing: other characters are refused; Enter puts a time code in the form.
   SetFocus(edit);
   Send(edit, EM_SETSEL, 0, -1);
-  for (char c : std::string("1a2.x4")) Send(edit, WM_CHAR, static_cast<WPARAM>(c));
+  for (char c : std::string("1a2.\xE9x4")) Send(edit, WM_CHAR, static_cast<unsigned char>(c));
   EXPECT_EQ(TextOf(edit), "12.4");
   EXPECT_NEAR(value(), 0, 1e-9) << "not taken before it is committed";
   Send(edit, WM_KEYDOWN, VK_RETURN);
