@@ -489,7 +489,9 @@ TEST_F(WriteJobTest, SecondOutputRefusedOrNotWritten) {
     EXPECT_EQ(parts.mux.created.load(), c.titleMuxes);
     EXPECT_EQ(parts.secondMux.created.load(), c.secondMuxes);
     EXPECT_STREQ(job.secondOutputPath(), c.secondMuxes ? c.second : "");
-    if (c.secondMuxes) EXPECT_EQ(parts.secondMux.streamMode, media::kModeAc3Only);
+    if (c.secondMuxes) {
+      EXPECT_EQ(parts.secondMux.streamMode, media::kModeAc3Only);
+    }
     job.releaseWriter();
     EXPECT_EQ(parts.mux.created.load(), parts.mux.released.load());
     EXPECT_EQ(parts.secondMux.created.load(), parts.secondMux.released.load());
@@ -526,10 +528,14 @@ TEST(WriteJobSecondOutput, FormatByExtension) {
     EXPECT_EQ(writejob::secondOutputMode(c.path), c.mode);
     const AudioFormat a = writejob::secondOutputAudio(*c.main, c.path);
     EXPECT_EQ(a.formatCode(), c.format);
-    if (c.format == media::kFormatMpegAudio) EXPECT_EQ(a.mpegLayer, c.layer);
+    if (c.format == media::kFormatMpegAudio) {
+      EXPECT_EQ(a.mpegLayer, c.layer);
+    }
     EXPECT_EQ(a.channels, c.channels);
     EXPECT_EQ(a.sampleRate, c.rate);
-    if (c.format == media::kFormatLpcm) EXPECT_EQ(a.bitRate, c.channels * c.rate * 16);
+    if (c.format == media::kFormatLpcm) {
+      EXPECT_EQ(a.bitRate, c.channels * c.rate * 16);
+    }
     EXPECT_TRUE(a.valid());
   }
   EXPECT_TRUE(writejob::sameOutputPath("C:\\a\\B.mpg", "c:/A/b.MPG"));

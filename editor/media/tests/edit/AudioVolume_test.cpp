@@ -30,7 +30,9 @@ TEST(ScaleVolume, LevelsAndSaturation) {
     for (size_t i = 0; i < in.size(); ++i) {
       if (std::isnan(in[i])) {
         // Left alone at 100 (nothing is touched), silence otherwise.
-        if (c.percent != media::EditSegment::kVolumeUnchanged) EXPECT_EQ(samples[i], 0.0f) << c.percent;
+        if (c.percent != media::EditSegment::kVolumeUnchanged) {
+          EXPECT_EQ(samples[i], 0.0f) << c.percent;
+        }
         continue;
       }
       const float want = std::fmax(-1.0f, std::fmin(1.0f, in[i] * c.gain));
