@@ -22,6 +22,8 @@ constexpr size_t kSegmentFileCapacity = 260;  // 259 characters and the terminat
 
 // One segment of an edit list. Times are seconds.
 struct EditSegment {
+  static constexpr int32_t kVolumeUnchanged = 100;
+  static constexpr int32_t kVolumeMax = 1000;  // the most a project entry may ask for
   static constexpr int32_t kReencode = 0;
   static constexpr int32_t kGap = 1;
   static constexpr int32_t kPassThrough = 2;
@@ -31,7 +33,7 @@ struct EditSegment {
   int32_t audioStream = 0;
   int32_t value = 0;        // a further value copied from the entry (its channel choice)
   int32_t nested = 0;       // 1: `file` is a nested project
-  int32_t reserved = 0;
+  int32_t volume = kVolumeUnchanged;  // the sound's level in per cent (0 to kVolumeMax)
   double inPoint = 0;       // in the source
   double start = 0;         // on the timeline; set by `EditList::append`
   double length = 0;
@@ -71,12 +73,13 @@ class EditList {
   // Appends a segment at the list's end: its `start` becomes the total length so far. False
   // (nothing appended) for a length that is not finite and positive, an in-point that is
   // negative or not finite, a kind other than 0-2, a source segment (kind 0 or 2) without
-  // a file, an unterminated file name, or a list already holding kMaxSegments.
+  // a file, an unterminated file name, a volume outside 0 to kVolumeMax, or a list already
+  // holding kMaxSegments.
   virtual bool append(const media::EditSegment& segment) = 0;
   virtual int32_t count() const = 0;
   // Segment i (from 0); false when i is out of range.
   virtual bool segment(int32_t i, media::EditSegment* out) const = 0;
-  // Changes the kind, streams, value, nested mark, in-point, transition values or file of
+  // Changes the kind, streams, value, nested mark, volume, in-point, transition values or file of
   // segment i; its start and length stay. False for i out of range or refused values.
   virtual bool replace(int32_t i, const media::EditSegment& segment) = 0;
   // Seconds: the end of the last segment.

@@ -200,6 +200,7 @@ TimelineSegment segmentOf(const ProjectEntry& e, int32_t kind, double in, double
   s.videoStream = e.videoStream;
   s.audioStream = e.audioStream;
   s.value = e.channelFlag;
+  s.volume = e.volume;
   return s;
 }
 
@@ -515,6 +516,36 @@ EditListDataPtr mergeEditLists(const EditListData& a, const EditListData& b, dou
 
 // ---- builders
 
+namespace {
+
+// The merge of the main track with the overlay track says which pieces can be copied; what
+// is shown under the overlay is the main track's picture, which the library draws the
+// overlay track over. So every piece takes its source from the main track, and a piece
+// where the main track has nothing takes none (the library shows black under the overlay).
+void showMainTrack(EditListData& merged, const EditListData& main) {
+  for (TimelineSegment& p : merged.segments) {
+    const TimelineSegment* m = segmentAt(main, p.start + p.length / 2);
+    if (!m || m->kind == Segment::kGap) {
+      p.file.clear();
+      p.nested = false;
+      p.transIn = p.transOut = 0;
+      continue;
+    }
+    p.file = m->file;
+    p.in = m->in + (p.start - m->start);
+    p.videoStream = m->videoStream;
+    p.audioStream = m->audioStream;
+    p.value = m->value;
+    p.nested = m->nested;
+    p.volume = m->volume;
+    // The main track's cross-fades stay where a piece ends (or starts) with its segment.
+    p.transOut = std::fabs(p.start + p.length - (m->start + m->length)) < kEpsilon ? m->transOut : 0;
+    p.transIn = std::fabs(p.start - m->start) < kEpsilon ? m->transIn : 0;
+  }
+}
+
+}  // namespace
+
 EditListDataPtr videoEditListData(const char* projectPath, const VideoFormat& video) {
   ProjectSource source;
   if (!openProjectSource(projectPath, &source)) return nullptr;
@@ -530,7 +561,10 @@ EditListDataPtr videoEditListData(const char* projectPath, const VideoFormat& vi
   }
   if (main && overlay) {
     EditListDataPtr merged = mergeEditLists(*main, *overlay, 1.0 / video.frameRate, false, &video, nullptr);
-    if (merged) merged->finish();
+    if (merged) {
+      showMainTrack(*merged, *main);
+      merged->finish();
+    }
     return merged;
   }
   return main ? std::move(main) : std::move(overlay);

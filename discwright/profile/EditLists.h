@@ -56,6 +56,7 @@ struct TimelineSegment {
   double transIn = 0;   // seconds
   double transOut = 0;
   bool nested = false;  // the file is itself a project
+  int32_t volume = 100; // the entry's sound level, per cent
 };
 
 struct EditListData {

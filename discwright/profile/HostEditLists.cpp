@@ -1,5 +1,6 @@
 #include "discwright/profile/HostEditLists.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "discwright/profile/MediaProfile.h"
@@ -22,6 +23,7 @@ EditList* toHostEditList(const EditListData& list) {
     segment.audioStream = s.audioStream;
     segment.value = s.value;
     segment.nested = s.nested ? 1 : 0;
+    segment.volume = std::max(0, std::min(media::EditSegment::kVolumeMax, s.volume));
     segment.inPoint = s.in;
     segment.length = s.length;
     segment.transIn = s.transIn;

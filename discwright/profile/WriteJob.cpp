@@ -68,7 +68,76 @@ int32_t familyBase(const AudioFormat& a) {
   }
 }
 
+// Whether path ends in "." + extension (case ignored).
+bool endsWithExtension(const char* path, const char* extension) {
+  const char* dot = path ? std::strrchr(path, '.') : nullptr;
+  if (!dot || std::strpbrk(dot, "/\\")) return false;
+  const char* a = dot + 1;
+  for (; *a && *extension; ++a, ++extension) {
+    const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    if (x != *extension) return false;
+  }
+  return *a == 0 && *extension == 0;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- the second output
+
+int32_t secondOutputMode(const char* path) {
+  if (endsWithExtension(path, "ac3")) return media::kModeAc3Only;
+  if (endsWithExtension(path, "wav")) return media::kModeLpcmOnly;
+  return media::kModeAudioOnly;
+}
+
+AudioFormat secondOutputAudio(const AudioFormat& main, const char* path) {
+  AudioFormat a = main;
+  a.setExternalFile(nullptr);
+  switch (secondOutputMode(path)) {
+    case media::kModeAc3Only:
+      if (a.formatCode() != media::kFormatAc3) a.setFormatCode(media::kFormatAc3);
+      a.ac3DefaultStep();
+      break;
+    case media::kModeLpcmOnly:
+      // LPCM as the library writes it: 16-bit stereo at 48 kHz.
+      a.setFormatCode(media::kFormatLpcm);
+      a.ac3Channels = 0;
+      a.mpegLayer = 0;
+      a.channels = 2;
+      a.sampleRate = 48000;
+      a.bitRate = media::kLpcmBitRate;
+      a.streamId = media::kLpcmIdBase;
+      break;
+    default: {
+      const int32_t channels = a.ac3Channels == 0 && a.channels == 1 ? 1 : 2;
+      const int32_t rate = a.sampleRate;
+      const bool layer2 = a.formatCode() == media::kFormatMpegAudio && a.mpegLayer == 2;
+      if (!layer2) a.setFormatCode(media::kFormatMpegAudio);
+      a.resetToDefaultMpegAudio();
+      if (!layer2) {
+        // Only Layer II is encoded: another layer or format gives the default Layer II.
+        a.mpegLayer = 2;
+        a.bitRate = 224000;
+      }
+      a.channels = channels;
+      if (AudioFormat::SupportedSampleRate(rate)) a.sampleRate = rate;
+      break;
+    }
+  }
+  return a;
+}
+
+bool sameOutputPath(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return false;
+  for (; *a && *b; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x == '/') x = '\\';
+    if (y == '/') y = '\\';
+    if (x != y) return false;
+  }
+  return *a == 0 && *b == 0;
+}
 
 // ---------------------------------------------------------------- the writer
 
@@ -90,12 +159,14 @@ void WriteJob::setUpContainer() {
   if (container_ && !container_->isSetUp()) container_->setUp();
 }
 
-// The video stream: tracks 0 and 1 into the typed slots 1 and 2, a source over them.
+// The video stream: the project's tracks into the typed slots 1 to 4, a source over them.
+// All four: the overlay track, which the library draws over the main one, may be any of
+// them, not only track 1.
 bool WriteJob::createVideoStream(MediaProfile& profile) {
   setUpContainer();
   if (!container_) return false;
   bool loaded = false;
-  for (int32_t n = 0; n < 2; ++n) {
+  for (int32_t n = 0; n < media::kTrackTypeCount; ++n) {
     Track* slot = container_->slot(n + 1);
     if (slot && parts_.loadTrack(profile.sourcePath, n, slot)) loaded = true;
   }
@@ -234,6 +305,8 @@ int32_t WriteJob::addExtraAudioStreams(MediaProfile& profile, const EditList* ma
 int32_t WriteJob::prepareWriter(MediaProfile& profile) {
   if (worker_.joinable()) return kResultMissingInput;  // a job is still running or unfinished
   if (!profile.sourcePath[0] || !profile.outputPath[0]) return kResultMissingInput;
+  // One file cannot be written twice at once.
+  if (sameOutputPath(profile.secondOutputPath, profile.outputPath)) return Multiplexer::kErrorOutput;
   if (profile.audio.formatCode() == media::kFormatAc3 && !profile.audioSourceSet) {
     profile.audio.ac3DefaultStep();
   }
@@ -242,6 +315,7 @@ int32_t WriteJob::prepareWriter(MediaProfile& profile) {
   if (parts_.missingClips(profile.sourcePath) > 0) return Multiplexer::kErrorRead;
   profile_ = &profile;
   copyPath(outputPath_, profile.outputPath);
+  secondPath_[0] = 0;
 
   EditList* videoList = nullptr;
   EditList* audioList = nullptr;
@@ -316,6 +390,9 @@ int32_t WriteJob::prepareWriter(MediaProfile& profile) {
     } else {
       result = mux_->open(&profile, videoList, videoStream_, audioList, audioStream_);
     }
+    if (result == kResultOk && profile.secondOutputPath[0] && audioList && audioStream_) {
+      result = openSecondOutput(profile, audioList);
+    }
   }
 
   for (int32_t i = 1; i < media::kMaxMuxAudioStreams; ++i) {
@@ -326,7 +403,27 @@ int32_t WriteJob::prepareWriter(MediaProfile& profile) {
   return result;
 }
 
+// The second output: the main audio list again, through the same source, into an
+// elementary file of its own.
+int32_t WriteJob::openSecondOutput(const MediaProfile& profile, const EditList* audioList) {
+  MediaDescription second(profile);
+  second.setStreamMode(secondOutputMode(profile.secondOutputPath));
+  second.audio = secondOutputAudio(profile.audio, profile.secondOutputPath);
+  if (!second.setOutputPath(profile.secondOutputPath, "")) return Multiplexer::kErrorOutput;
+  secondMux_ = parts_.createMultiplexer();
+  if (!secondMux_) return Multiplexer::kErrorOutput;
+  secondMux_->setThreads(1);
+  const int32_t result = secondMux_->open(&second, nullptr, nullptr, audioList, audioStream_);
+  if (result == kResultOk) copyPath(secondPath_, profile.secondOutputPath);
+  return result;
+}
+
 void WriteJob::releaseWriter() {
+  // Released before its end, a multiplexer removes what it wrote.
+  if (secondMux_) {
+    secondMux_->Release();
+    secondMux_ = nullptr;
+  }
   if (mux_) {
     mux_->Release();
     mux_ = nullptr;
@@ -401,6 +498,9 @@ void WriteJob::workerLoop() {
   Outcome outcome = Outcome::Done;
   int32_t code = 0;
   Multiplexer* mux = mux_;
+  Multiplexer* second = secondMux_;
+  bool mainDone = false;
+  bool secondDone = second == nullptr;
   for (;;) {
     const int32_t flags = record_.runFlags.load(std::memory_order_acquire);
     if (flags & kFlagStopAny) {
@@ -408,6 +508,10 @@ void WriteJob::workerLoop() {
       if (mux && mux->lastStep() != Multiplexer::kEnd) {
         outcome = Outcome::Failed;
         code = mux->error();
+      }
+      if (second && outcome == Outcome::Stopped && second->lastStep() != Multiplexer::kEnd) {
+        outcome = Outcome::Failed;
+        code = second->error();
       }
       break;
     }
@@ -420,14 +524,29 @@ void WriteJob::workerLoop() {
       }
       continue;
     }
-    const int32_t step = mux->step();
-    if (step == Multiplexer::kContinue) continue;
-    if (step != Multiplexer::kEnd) {
-      // A write or decode failure part-way: never a finished title.
-      outcome = Outcome::Failed;
-      code = mux->error();
+    if (!mainDone) {
+      const int32_t step = mux->step();
+      if (step == Multiplexer::kEnd) {
+        mainDone = true;
+      } else if (step != Multiplexer::kContinue) {
+        // A write or decode failure part-way: never a finished title.
+        outcome = Outcome::Failed;
+        code = mux->error();
+        break;
+      }
     }
-    break;
+    if (!secondDone && (mainDone || second->progress() <= mux->progress())) {
+      // The second output keeps pace with the main one and is completed after it.
+      const int32_t step = second->step();
+      if (step == Multiplexer::kEnd) {
+        secondDone = true;
+      } else if (step != Multiplexer::kContinue) {
+        outcome = Outcome::Failed;
+        code = second->error();
+        break;
+      }
+    }
+    if (mainDone && secondDone) break;
   }
   if (outcome == Outcome::Failed && code == 0) code = Multiplexer::kErrorOutput;
   record_.errorCode.store(code, std::memory_order_release);
@@ -487,6 +606,7 @@ Outcome WriteJob::collect(int32_t* code) {
   releaseWriter();
   if (outcome == Outcome::Failed || (outcome == Outcome::Stopped && stopYes_)) {
     if (outputPath_[0]) host_.removeFile(outputPath_);
+    if (secondPath_[0]) host_.removeFile(secondPath_);
   }
   runState_ = kRunIdle;
   if (code) *code = outcome == Outcome::Failed ? error : 0;

@@ -169,6 +169,16 @@ constexpr double kFullEstimateFactor = 1.0;
 // command-line tool and tests register them; null clears).
 void SetEstimateServices(WriterParts* parts, WriteHost* host);
 
+// The second output: the title's main audio written again as an elementary file whose
+// kind its extension names (".ac3" AC-3, ".wav" LPCM in WAV, anything else MPEG audio
+// Layer II). `secondOutputMode` is the stream mode that writes it; `secondOutputAudio` the
+// format, made from the main audio (its rate and channels kept where the kind allows: AC-3
+// and LPCM are 48 kHz stereo).
+int32_t secondOutputMode(const char* path);
+AudioFormat secondOutputAudio(const AudioFormat& main, const char* path);
+// Whether two output paths name the same file (case and separator kind ignored).
+bool sameOutputPath(const char* a, const char* b);
+
 // The writer and its worker for one output page.
 class WriteJob {
  public:
@@ -181,12 +191,17 @@ class WriteJob {
   // Builds the writer for profile: 0, -1 (no project or output path; a stream object that
   // could not be made ends preparation at once), 1 (no stream), 4 (a clip of the project
   // cannot be read: nothing is written rather than a title without it), or the
-  // multiplexer's error.
+  // multiplexer's error. With the profile's secondOutputPath set and main audio in the
+  // title, a second multiplexer writes that audio into the second path (2 when that path is
+  // the output path itself); the job ends when both files are complete, and a failure of
+  // either fails the job and removes both.
   // The profile is kept by reference until releaseWriter.
   int32_t prepareWriter(MediaProfile& profile);
   void releaseWriter();
   int32_t writerAudioCount() const { return writerAudioCount_; }
   bool hasWriter() const { return mux_ != nullptr; }
+  // The second output the prepared writer writes ("" for none).
+  const char* secondOutputPath() const { return secondPath_; }
 
   // prepareWriter, then the worker on success; the result of prepareWriter. A job that
   // ran before is finished first, so every job starts clean.
@@ -224,6 +239,7 @@ class WriteJob {
   void setUpContainer();
   bool createVideoStream(MediaProfile& profile);
   bool createAudioStream(MediaProfile& profile);
+  int32_t openSecondOutput(const MediaProfile& profile, const EditList* audioList);
   AudioSource* createExtraAudioStream(MediaProfile& profile, int32_t u, AudioFormat* picked);
   int32_t addExtraAudioStreams(MediaProfile& profile, const EditList* mainList,
                                EditList** lists, AudioFormat* records);
@@ -242,6 +258,7 @@ class WriteJob {
   AudioSource* audioStreams_[media::kMaxMuxAudioStreams] = {};
   int32_t writerAudioCount_ = 0;
   Multiplexer* mux_ = nullptr;
+  Multiplexer* secondMux_ = nullptr;  // the second output's, when one is written
 
   ProgressRecord record_;
   std::thread worker_;
@@ -249,6 +266,7 @@ class WriteJob {
   bool stopping_ = false;
   bool stopYes_ = false;
   char outputPath_[260] = {};
+  char secondPath_[260] = {};
 };
 
 // Lowers the calling thread's priority below normal (the worker's first step).

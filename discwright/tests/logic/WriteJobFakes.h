@@ -98,6 +98,9 @@ class ScriptedMux final : public Multiplexer {
         optionSteps{0}, prepared{0};
     int32_t audioCount = -1;
     bool hadVideo = false;
+    int32_t streamMode = 0;      // of the profile it was opened with
+    int32_t audioFormat = 0;
+    std::string outputPath;
     int32_t streamIds[media::kMaxMuxAudioStreams] = {};
     int32_t subStreams[media::kMaxMuxAudioStreams] = {};
     Latch latch;
@@ -120,11 +123,14 @@ class ScriptedMux final : public Multiplexer {
   }
   void setThreads(int32_t) override {}
   void setWriteLimit(int64_t) override {}
-  int32_t open(const MediaDescription*, const EditList* videoList, VideoSource*, int32_t audioCount,
+  int32_t open(const MediaDescription* profile, const EditList* videoList, VideoSource*, int32_t audioCount,
                const EditList* const*, AudioSource* const*, const AudioFormat* records) override {
     ++log_.opened;
     log_.audioCount = audioCount;
     log_.hadVideo = videoList != nullptr;
+    log_.streamMode = profile->streamMode;
+    log_.audioFormat = profile->audio.formatCode();
+    log_.outputPath = profile->outputPath;
     for (int32_t i = 0; records && i < audioCount; ++i) {
       log_.streamIds[i] = records[i].streamId;
       log_.subStreams[i] = records[i].audioValueA;
@@ -239,7 +245,15 @@ class Parts final : public writejob::WriterParts {
     ++sourcesDestroyed;
     delete s;
   }
-  Multiplexer* createMultiplexer() override { return new ScriptedMux(script, mux); }
+  // With withSecond, every second multiplexer made is a writer's second output's.
+  bool withSecond = false;
+  ScriptedMux::Script secondScript;
+  ScriptedMux::Log secondMux;
+  int muxesMade = 0;
+  Multiplexer* createMultiplexer() override {
+    const bool second = withSecond && ++muxesMade % 2 == 0;
+    return second ? new ScriptedMux(secondScript, secondMux) : new ScriptedMux(script, mux);
+  }
 };
 
 class Host final : public writejob::WriteHost {

@@ -363,6 +363,186 @@ TEST_F(WriteJobTest, AJobStillRunningWhenTheOwnerGoesIsStoppedWithoutAQuestion) 
   EXPECT_EQ(parts.sourcesMade, parts.sourcesDestroyed);
 }
 
+// The second output: the main audio written beside the title by a second multiplexer that
+// keeps pace with the first; the job is done only when both are, and a failure of either
+// fails it and removes both files.
+TEST_F(WriteJobTest, SecondOutputIsWrittenBesideTheTitle) {
+  const char* second = "Z:\\out\\title.mp2";
+  struct Case {
+    const char* what;
+    int32_t steps, failAt, failCode;              // the title's multiplexer
+    int32_t secondSteps, secondFailAt, secondFailCode;
+    Outcome outcome;
+    int32_t code;
+  } const cases[] = {
+      {"both complete", 50, 0, 0, 20, 0, 0, Outcome::Done, 0},
+      {"the second ends after the title", 5, 0, 0, 60, 0, 0, Outcome::Done, 0},
+      {"the second fails part-way", 50, 0, 0, 20, 6, Multiplexer::kErrorOutput, Outcome::Failed,
+       Multiplexer::kErrorOutput},
+      {"the title fails part-way", 50, 30, Multiplexer::kErrorRead, 20, 0, 0, Outcome::Failed,
+       Multiplexer::kErrorRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::Parts parts;
+    fakes::Host host;
+    parts.withSecond = true;
+    parts.script.steps = c.steps;
+    parts.script.failAt = c.failAt;
+    parts.script.failCode = c.failCode;
+    parts.secondScript.steps = c.secondSteps;
+    parts.secondScript.failAt = c.secondFailAt;
+    parts.secondScript.failCode = c.secondFailCode;
+    MediaProfile p;
+    fakes::DvdProfile(p);
+    ASSERT_TRUE(p.setOutputPath(p.outputPath, second));
+    {
+      WriteJob job(parts, host);
+      ASSERT_EQ(job.startWriting(p), 0);
+      EXPECT_STREQ(job.secondOutputPath(), second);
+      ASSERT_TRUE(fakes::WaitFinished(job));
+      int32_t code = -1;
+      EXPECT_EQ(job.finish(&code), c.outcome);
+      EXPECT_EQ(code, c.code);
+    }
+    // The second multiplexer wrote the main audio alone, as an MPEG audio file.
+    EXPECT_EQ(parts.secondMux.opened.load(), 1);
+    EXPECT_EQ(parts.secondMux.audioCount, 1);
+    EXPECT_FALSE(parts.secondMux.hadVideo);
+    EXPECT_EQ(parts.secondMux.streamMode, media::kModeAudioOnly);
+    EXPECT_EQ(parts.secondMux.audioFormat, media::kFormatMpegAudio);
+    EXPECT_EQ(parts.secondMux.outputPath, second);
+    EXPECT_EQ(parts.mux.outputPath, "Z:\\out\\title.mpg");
+    EXPECT_EQ(parts.mux.streamMode, media::kModeMpeg2Program);
+    if (c.outcome == Outcome::Done) {
+      EXPECT_TRUE(host.removed.empty());
+      EXPECT_EQ(parts.mux.steps.load(), c.steps);
+      EXPECT_EQ(parts.secondMux.steps.load(), c.secondSteps);
+    } else {
+      EXPECT_EQ(host.removed, (std::vector<std::string>{"Z:\\out\\title.mpg", second}));
+    }
+    EXPECT_EQ(parts.mux.created.load(), parts.mux.released.load());
+    EXPECT_EQ(parts.secondMux.created.load(), parts.secondMux.released.load());
+    EXPECT_EQ(parts.sourcesMade, parts.sourcesDestroyed);
+  }
+}
+
+TEST_F(WriteJobTest, SecondOutputKeepsPaceAndStopsWithTheTitle) {
+  for (int answer : {writejob::kAnswerYes, writejob::kAnswerNo}) {
+    SCOPED_TRACE(answer);
+    fakes::Parts parts;
+    fakes::Host host;
+    parts.withSecond = true;
+    parts.script.steps = 50;
+    parts.script.holdAt = 25;
+    parts.secondScript.steps = 20;
+    MediaProfile p;
+    fakes::DvdProfile(p);
+    ASSERT_TRUE(p.setOutputPath(p.outputPath, "Z:\\out\\title.wav"));
+    WriteJob job(parts, host);
+    ASSERT_EQ(job.startWriting(p), 0);
+    ASSERT_TRUE(parts.mux.latch.waitReached());
+    // Half the title written: about half the second output too (it steps while behind).
+    EXPECT_GE(parts.secondMux.steps.load(), 9);
+    EXPECT_LE(parts.secondMux.steps.load(), 11);
+    host.answers.push_back(answer);
+    EXPECT_EQ(job.stop(), 1);
+    parts.mux.latch.release();
+    ASSERT_TRUE(fakes::WaitFinished(job));
+    EXPECT_EQ(job.finish(), Outcome::Stopped);
+    // Both files are completed with what was written; yes removes both.
+    EXPECT_EQ(parts.mux.lastSteps.load(), 1);
+    EXPECT_EQ(parts.secondMux.lastSteps.load(), 1);
+    EXPECT_EQ(parts.secondMux.streamMode, media::kModeLpcmOnly);
+    EXPECT_EQ(parts.secondMux.audioFormat, media::kFormatLpcm);
+    EXPECT_EQ(host.removed.size(), answer == writejob::kAnswerYes ? 2u : 0u);
+    EXPECT_EQ(WriteJob::announces(Outcome::Stopped, job.stopYes()), answer == writejob::kAnswerNo);
+  }
+}
+
+TEST_F(WriteJobTest, SecondOutputRefusedOrNotWritten) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    const char* second;
+    int32_t result;
+    int titleMuxes, secondMuxes;
+  } const cases[] = {
+      // One file cannot be both outputs, whatever the case or separators say.
+      {"the output itself", 6, "z:/OUT/Title.MPG", Multiplexer::kErrorOutput, 0, 0},
+      // A title without sound has no audio for a second output.
+      {"video only", 3, "Z:\\out\\title.mp2", 0, 1, 0},
+      {"none asked", 6, "", 0, 1, 0},
+      {"audio only", 1, "Z:\\out\\copy.ac3", 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::Parts parts;
+    fakes::Host host;
+    parts.withSecond = true;
+    MediaProfile p;
+    fakes::DvdProfile(p);
+    p.streamMode = c.mode;
+    ASSERT_TRUE(p.setOutputPath(p.outputPath, c.second));
+    WriteJob job(parts, host);
+    EXPECT_EQ(job.prepareWriter(p), c.result);
+    EXPECT_EQ(parts.mux.created.load(), c.titleMuxes);
+    EXPECT_EQ(parts.secondMux.created.load(), c.secondMuxes);
+    EXPECT_STREQ(job.secondOutputPath(), c.secondMuxes ? c.second : "");
+    if (c.secondMuxes) {
+      EXPECT_EQ(parts.secondMux.streamMode, media::kModeAc3Only);
+    }
+    job.releaseWriter();
+    EXPECT_EQ(parts.mux.created.load(), parts.mux.released.load());
+    EXPECT_EQ(parts.secondMux.created.load(), parts.secondMux.released.load());
+  }
+}
+
+TEST(WriteJobSecondOutput, FormatByExtension) {
+  AudioFormat layer2;  // MPEG audio Layer II, 2 channels, 44.1 kHz
+  AudioFormat mono = layer2;
+  ASSERT_TRUE(mono.setChannels(1));
+  AudioFormat ac3;
+  ac3.setFormatCode(media::kFormatAc3);
+  ac3.ac3DefaultStep();
+  AudioFormat layer3 = layer2;
+  layer3.mpegLayer = 3;
+  layer3.bitRate = 128000;
+  struct Case {
+    const char* path;
+    const AudioFormat* main;
+    int32_t mode, format, layer, channels, rate;
+  } const cases[] = {
+      {"Z:\\o\\t.mp2", &layer2, media::kModeAudioOnly, media::kFormatMpegAudio, 2, 2, 44100},
+      {"Z:\\o\\t.mpa", &mono, media::kModeAudioOnly, media::kFormatMpegAudio, 2, 1, 44100},
+      {"Z:\\o.d\\t", &layer2, media::kModeAudioOnly, media::kFormatMpegAudio, 2, 2, 44100},
+      {"Z:\\o\\t.mp2", &ac3, media::kModeAudioOnly, media::kFormatMpegAudio, 2, 2, 48000},
+      {"Z:\\o\\t.mp3", &layer3, media::kModeAudioOnly, media::kFormatMpegAudio, 2, 2, 44100},
+      {"Z:\\o\\t.AC3", &layer2, media::kModeAc3Only, media::kFormatAc3, 0, 2, 48000},
+      {"Z:\\o\\t.ac3", &ac3, media::kModeAc3Only, media::kFormatAc3, 0, 2, 48000},
+      {"Z:\\o\\t.Wav", &mono, media::kModeLpcmOnly, media::kFormatLpcm, 0, 2, 48000},
+      {"Z:\\o\\t.wav", &ac3, media::kModeLpcmOnly, media::kFormatLpcm, 0, 2, 48000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(writejob::secondOutputMode(c.path), c.mode);
+    const AudioFormat a = writejob::secondOutputAudio(*c.main, c.path);
+    EXPECT_EQ(a.formatCode(), c.format);
+    if (c.format == media::kFormatMpegAudio) {
+      EXPECT_EQ(a.mpegLayer, c.layer);
+    }
+    EXPECT_EQ(a.channels, c.channels);
+    EXPECT_EQ(a.sampleRate, c.rate);
+    if (c.format == media::kFormatLpcm) {
+      EXPECT_EQ(a.bitRate, c.channels * c.rate * 16);
+    }
+    EXPECT_TRUE(a.valid());
+  }
+  EXPECT_TRUE(writejob::sameOutputPath("C:\\a\\B.mpg", "c:/A/b.MPG"));
+  EXPECT_FALSE(writejob::sameOutputPath("C:\\a\\b.mpg", "C:\\a\\b.mp2"));
+  EXPECT_FALSE(writejob::sameOutputPath("", ""));
+}
+
 TEST(WriteJobResultText, CodesAndTexts) {
   struct Case {
     int32_t code;

@@ -22,6 +22,7 @@ bool ValidSegmentValues(const EditSegment& s) {
   if (!std::isfinite(s.transIn) || s.transIn < 0) return false;
   if (!std::isfinite(s.transOut) || s.transOut < 0) return false;
   if (s.kind != EditSegment::kGap && s.file[0] == 0) return false;
+  if (s.volume < 0 || s.volume > EditSegment::kVolumeMax) return false;
   return true;
 }
 

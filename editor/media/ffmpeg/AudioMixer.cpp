@@ -37,6 +37,7 @@ std::vector<EditSegment> AudioMixer::TrackSegments(const Track& track) {
     s.length = end - start;
     s.inPoint = in;
     s.audioStream = e.audioStream;
+    s.volume = std::max(0, std::min(EditSegment::kVolumeMax, e.volume));
     std::memcpy(s.file, e.file, sizeof s.file);
     out.push_back(s);
     position = end;

@@ -45,6 +45,15 @@ struct AudioRenderer::Clip {
   }
 };
 
+void ScaleVolume(float* samples, size_t count, int32_t percent) {
+  if (percent == EditSegment::kVolumeUnchanged || !samples) return;
+  const float gain = static_cast<float>(std::max(0, std::min(EditSegment::kVolumeMax, percent))) / 100.0f;
+  for (size_t i = 0; i < count; ++i) {
+    const float v = samples[i] * gain;
+    samples[i] = std::isnan(v) ? 0.0f : std::max(-1.0f, std::min(1.0f, v));
+  }
+}
+
 AudioRenderer::AudioRenderer(int32_t sampleRate, int32_t channels, const std::vector<EditSegment>& segments, int depth)
     : rate_(sampleRate), channels_(channels), segments_(segments), depth_(depth) {}
 
@@ -75,8 +84,10 @@ int AudioRenderer::render(float* out, int count) {
     if (index == segments_.size()) break;  // past the end: silence
     const int n = static_cast<int>(std::min<int64_t>(count - done, segmentEnd - pos));
     if (segments_[index].kind != EditSegment::kGap) {
-      const int rc = fill(index, out + static_cast<size_t>(done) * channels_, n, pos);
+      float* at = out + static_cast<size_t>(done) * channels_;
+      const int rc = fill(index, at, n, pos);
       if (rc < 0) return rc;
+      ScaleVolume(at, static_cast<size_t>(n) * channels_, segments_[index].volume);
     }
     done += n;
   }

@@ -4,14 +4,21 @@
 // end early as silence, nested projects through the audio-source opener hook. Sample
 // positions are whole samples of the timeline; one thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "discwright/host/EditList.h"
+#include "editor/media/core/MediaApi.h"
 
 namespace media {
+
+// Scales interleaved samples by a volume in per cent (taken as 0 below 0 and as
+// EditSegment::kVolumeMax above it), saturating at full scale (-1 to 1); 100 leaves the
+// samples as they are. A sample that is not a number becomes silence.
+MEDIA_API void ScaleVolume(float* samples, size_t count, int32_t percent);
 
 class AudioRenderer {
  public:

@@ -242,6 +242,10 @@ int MuxJob::openVideo(VideoSource* source, const EditList* list) {
     target.options = source->options();
   }
   videoRenderer_.reset(new VideoRenderer(target, SegmentsOf(list)));
+  // The overlay track of the writer's container, drawn over the main one.
+  if (source && (target.options & kRenderOverlay) && source->container()) {
+    videoRenderer_->setOverlay(VideoRenderer::OverlaySegments(*source->container()));
+  }
 
   const AVCodec* encoder = avcodec_find_encoder_by_name(plan_.videoEncoder);
   if (!encoder) return kErrorEncode;

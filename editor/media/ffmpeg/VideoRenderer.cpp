@@ -9,10 +9,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include "discwright/host/MediaSources.h"
+#include "discwright/host/Track.h"
 #include "editor/media/core/ProjectFile.h"
 #include "editor/media/ffmpeg/ClipDecoder.h"
 
@@ -62,16 +64,18 @@ struct VideoRenderer::Clip {
   }
 };
 
-VideoRenderer::VideoRenderer(const VideoTarget& target, const std::vector<EditSegment>& segments, int depth)
-    : target_(target), segments_(segments), depth_(depth) {
+VideoRenderer::VideoRenderer(const VideoTarget& target, const std::vector<EditSegment>& segments, int depth,
+                             bool layer)
+    : target_(target), segments_(segments), depth_(depth), layer_(layer) {
   lumaStride_ = Align32(target_.width);
   chromaStride_ = Align32((target_.width + 1) / 2);
-  const size_t size = static_cast<size_t>(lumaStride_) * target_.height +
-                      2 * static_cast<size_t>(chromaStride_) * ((target_.height + 1) / 2) + 64;
+  const size_t luma = static_cast<size_t>(lumaStride_) * target_.height;
+  const size_t size = luma * (layer_ ? 2 : 1) + 2 * static_cast<size_t>(chromaStride_) * ((target_.height + 1) / 2) + 64;
   pool_ = av_buffer_pool_init(size, nullptr);
 }
 
 VideoRenderer::~VideoRenderer() {
+  overlay_.reset();
   clips_.clear();
   av_frame_free(&black_);
   av_buffer_pool_uninit(&pool_);
@@ -89,10 +93,16 @@ int VideoRenderer::newFrame(AVFrame* out) {
   out->data[2] = out->data[1] + static_cast<size_t>(chromaStride_) * ((target_.height + 1) / 2);
   out->linesize[0] = lumaStride_;
   out->linesize[1] = out->linesize[2] = chromaStride_;
+  if (layer_) {
+    out->format = AV_PIX_FMT_YUVA420P;
+    out->data[3] = out->data[2] + static_cast<size_t>(chromaStride_) * ((target_.height + 1) / 2);
+    out->linesize[3] = lumaStride_;
+  }
   return 0;
 }
 
 int VideoRenderer::black(AVFrame* out) {
+  if (layer_) return 0;  // a layer is clear where it has nothing: no picture at all
   if (!black_) {
     black_ = av_frame_alloc();
     if (!black_) return AVERROR(ENOMEM);
@@ -116,7 +126,119 @@ void VideoRenderer::dropClipsBefore(double seconds) {
   }
 }
 
+void VideoRenderer::setOverlay(const std::vector<EditSegment>& segments) {
+  overlay_.reset();
+  if (segments.empty() || layer_) return;
+  VideoTarget t = target_;
+  t.options = kRenderStills;  // the overlay's pictures, no cross-fades or nested projects
+  overlay_.reset(new VideoRenderer(t, segments, depth_, true));
+}
+
+std::vector<EditSegment> VideoRenderer::OverlaySegments(const TrackContainer& container) {
+  std::vector<EditSegment> out;
+  const Track* track = nullptr;
+  for (int32_t slot = 1; slot <= kTrackTypeCount && !track; ++slot) {
+    const Track* t = container.slot(slot);
+    if (t && t->type() == kTrackOverlay && !(t->flags() & kTrackFlagOff) && t->entryCount() > 0) track = t;
+  }
+  if (!track) return out;
+  double position = 0;
+  for (int32_t i = 0; i < track->entryCount(); ++i) {
+    ProjectEntry e;
+    if (!track->entry(i, &e) || track->entryDisabled(i) || e.disabled() || e.file[0] == 0 ||
+        e.kind == kEntrySound || e.kind == kEntrySoundAlt) {
+      continue;
+    }
+    double start = e.start();
+    double in = e.inPoint();
+    const double end = e.end();
+    if (end <= position) continue;
+    if (start < position) {  // overlaps the picture before: starts where it ends
+      in += position - start;
+      start = position;
+    }
+    if (start > position) {
+      EditSegment gap;
+      gap.kind = EditSegment::kGap;
+      gap.start = position;
+      gap.length = start - position;
+      out.push_back(gap);
+    }
+    EditSegment s;
+    s.start = start;
+    s.length = end - start;
+    s.inPoint = in;
+    s.videoStream = e.videoStream;
+    std::memcpy(s.file, e.file, sizeof s.file);
+    s.file[sizeof s.file - 1] = 0;
+    out.push_back(s);
+    position = end;
+  }
+  return out;
+}
+
+void VideoRenderer::BlendLayer(AVFrame* picture, const AVFrame* layer) {
+  const int w = std::min(picture->width, layer->width);
+  const int h = std::min(picture->height, layer->height);
+  const uint8_t* alpha = layer->data[3];
+  const int as = layer->linesize[3];
+  auto mix = [](uint8_t under, uint8_t over, int a) {
+    return static_cast<uint8_t>((under * (255 - a) + over * a + 127) / 255);
+  };
+  for (int y = 0; y < h; ++y) {
+    uint8_t* d = picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0];
+    const uint8_t* s = layer->data[0] + static_cast<ptrdiff_t>(y) * layer->linesize[0];
+    const uint8_t* a = alpha + static_cast<ptrdiff_t>(y) * as;
+    for (int x = 0; x < w; ++x) {
+      if (a[x]) d[x] = a[x] == 255 ? s[x] : mix(d[x], s[x], a[x]);
+    }
+  }
+  // Chroma: each sample covers 2 × 2 pictures elements, blended by their mean alpha.
+  const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+  for (int y = 0; y < ch; ++y) {
+    const uint8_t* a0 = alpha + static_cast<ptrdiff_t>(2 * y) * as;
+    const uint8_t* a1 = 2 * y + 1 < h ? a0 + as : a0;
+    for (int p = 1; p <= 2; ++p) {
+      uint8_t* d = picture->data[p] + static_cast<ptrdiff_t>(y) * picture->linesize[p];
+      const uint8_t* s = layer->data[p] + static_cast<ptrdiff_t>(y) * layer->linesize[p];
+      for (int x = 0; x < cw; ++x) {
+        const int x1 = 2 * x + 1 < w ? 2 * x + 1 : 2 * x;
+        const int a = (a0[2 * x] + a0[x1] + a1[2 * x] + a1[x1] + 2) / 4;
+        if (a) d[x] = a == 255 ? s[x] : mix(d[x], s[x], a);
+      }
+    }
+  }
+}
+
+int VideoRenderer::drawOverlay(double seconds, AVFrame* out) {
+  AVFrame* layer = av_frame_alloc();
+  if (!layer) return AVERROR(ENOMEM);
+  int rc = overlay_->render(seconds, layer);
+  if (rc >= 0 && layer->buf[0]) {
+    if (!av_frame_is_writable(out)) {
+      // A shared picture (a still, the black frame): drawn on a copy.
+      AVFrame* copy = av_frame_alloc();
+      rc = copy ? newFrame(copy) : AVERROR(ENOMEM);
+      if (rc >= 0) rc = av_frame_copy(copy, out);
+      if (rc >= 0) {
+        av_frame_unref(out);
+        av_frame_move_ref(out, copy);
+      }
+      av_frame_free(&copy);
+    }
+    if (rc >= 0) BlendLayer(out, layer);
+  }
+  av_frame_free(&layer);
+  return rc;
+}
+
 int VideoRenderer::render(double seconds, AVFrame* out) {
+  int rc = renderMain(seconds, out);
+  if (rc >= 0 && overlay_ && out->buf[0]) rc = drawOverlay(seconds, out);
+  return rc;
+}
+
+int VideoRenderer::renderMain(double seconds, AVFrame* out) {
   while (cursor_ + 1 < segments_.size() && seconds >= segments_[cursor_].end() - 1e-9) ++cursor_;
   dropClipsBefore(seconds);
   if (segments_.empty() || seconds >= segments_.back().end() || seconds < segments_[cursor_].start - 1e-9) {
@@ -294,7 +416,8 @@ int VideoRenderer::scaleInto(Clip* clip, const AVFrame* source, AVFrame* out) {
     static const int kFlags[] = {SWS_BICUBIC, SWS_BILINEAR, SWS_FAST_BILINEAR, SWS_POINT};
     const int flags = kFlags[target_.scaler >= 0 && target_.scaler <= 3 ? target_.scaler : 0];
     clip->sws = sws_getCachedContext(clip->sws, clip->cropW, clip->cropH, static_cast<AVPixelFormat>(source->format),
-                                     clip->rectW, clip->rectH, AV_PIX_FMT_YUV420P, flags, nullptr, nullptr, nullptr);
+                                     clip->rectW, clip->rectH, layer_ ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P,
+                                     flags, nullptr, nullptr, nullptr);
     if (!clip->sws) return AVERROR(EINVAL);
   }
   int rc = newFrame(out);
@@ -305,11 +428,20 @@ int VideoRenderer::scaleInto(Clip* clip, const AVFrame* source, AVFrame* out) {
     std::memset(out->data[0], 16, static_cast<size_t>(lumaStride_) * target_.height);
     std::memset(out->data[1], 128, static_cast<size_t>(chromaStride_) * ch);
     std::memset(out->data[2], 128, static_cast<size_t>(chromaStride_) * ch);
+    if (layer_) std::memset(out->data[3], 0, static_cast<size_t>(lumaStride_) * target_.height);  // clear bars
   }
   uint8_t* dst[4] = {out->data[0] + static_cast<ptrdiff_t>(clip->rectY) * lumaStride_ + clip->rectX,
                      out->data[1] + static_cast<ptrdiff_t>(clip->rectY / 2) * chromaStride_ + clip->rectX / 2,
-                     out->data[2] + static_cast<ptrdiff_t>(clip->rectY / 2) * chromaStride_ + clip->rectX / 2, nullptr};
-  const int dstStride[4] = {lumaStride_, chromaStride_, chromaStride_, 0};
+                     out->data[2] + static_cast<ptrdiff_t>(clip->rectY / 2) * chromaStride_ + clip->rectX / 2,
+                     layer_ ? out->data[3] + static_cast<ptrdiff_t>(clip->rectY) * lumaStride_ + clip->rectX : nullptr};
+  const int dstStride[4] = {lumaStride_, chromaStride_, chromaStride_, layer_ ? lumaStride_ : 0};
+  // In a layer, a picture without an alpha channel covers its whole area.
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(source->format));
+  const bool opaque = layer_ && (!desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
+  auto cover = [&]() {
+    if (!opaque) return;
+    for (int y = 0; y < clip->rectH; ++y) std::memset(dst[3] + static_cast<ptrdiff_t>(y) * lumaStride_, 255, clip->rectW);
+  };
   if (clip->cropX || clip->cropY) {
     AVFrame* cropped = av_frame_alloc();
     if (!cropped) return AVERROR(ENOMEM);
@@ -323,9 +455,11 @@ int VideoRenderer::scaleInto(Clip* clip, const AVFrame* source, AVFrame* out) {
       if (rc >= 0) sws_scale(clip->sws, cropped->data, cropped->linesize, 0, cropped->height, dst, dstStride);
     }
     av_frame_free(&cropped);
+    cover();
     return rc;
   }
   sws_scale(clip->sws, source->data, source->linesize, 0, source->height, dst, dstStride);
+  cover();
   return 0;
 }
 

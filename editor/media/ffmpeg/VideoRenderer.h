@@ -4,6 +4,12 @@
 // aspect (letterbox or pillarbox; or cropped, or stretched, as the fit says), stills
 // scaled once, gaps black, cross-fades where a segment has an outgoing transition, nested
 // projects through the video-source opener hook. Frames come from a pool; one thread.
+//
+// The overlay: the pictures of the project's overlay track are drawn over the main track's
+// picture. Each is fitted into the frame as the main track's pictures are (the same fit
+// and display aspect) and blended by its own alpha channel: a picture without one covers
+// its area, the bars around a picture of another shape are clear, and where the overlay
+// track has nothing the main picture shows unchanged.
 
 #include <cstdint>
 #include <map>
@@ -11,6 +17,8 @@
 #include <vector>
 
 #include "discwright/host/EditList.h"
+
+class TrackContainer;
 
 struct AVBufferPool;
 struct AVFrame;
@@ -33,7 +41,10 @@ struct VideoTarget {
 
 class VideoRenderer {
  public:
-  VideoRenderer(const VideoTarget& target, const std::vector<EditSegment>& segments, int depth = 0);
+  // `layer`: pictures with an alpha plane (YUVA 4:2:0), clear where there is nothing;
+  // what the overlay track is rendered as.
+  VideoRenderer(const VideoTarget& target, const std::vector<EditSegment>& segments, int depth = 0,
+                bool layer = false);
   ~VideoRenderer();
   VideoRenderer(const VideoRenderer&) = delete;
   VideoRenderer& operator=(const VideoRenderer&) = delete;
@@ -42,8 +53,19 @@ class VideoRenderer {
   // back. 0, or a negative FFmpeg error when a clip cannot be opened or read.
   int render(double seconds, AVFrame* out);
 
+  // Draws the overlay track's segments (timeline-ordered, gaps where it shows nothing) over
+  // every picture rendered from now on; an empty list draws nothing.
+  void setOverlay(const std::vector<EditSegment>& segments);
+  // The overlay track among the typed slots of a writer's container: the first track of
+  // type 2 that is not off; its enabled entries with a file and a picture (sound entries
+  // are passed over) laid on the timeline, overlaps cut, gaps between. Empty without one.
+  static std::vector<EditSegment> OverlaySegments(const TrackContainer& container);
+  // Blends a layer picture (YUVA 4:2:0) over a picture (YUV 4:2:0) of the same size.
+  static void BlendLayer(AVFrame* picture, const AVFrame* layer);
+
  private:
   struct Clip;
+  int renderMain(double seconds, AVFrame* out);
   int renderSegment(size_t index, double seconds, AVFrame* out);
   int openClip(size_t index, Clip* clip, double sourceTime);
   int picture(Clip* clip, double sourceTime, AVFrame* out);
@@ -52,10 +74,13 @@ class VideoRenderer {
   int black(AVFrame* out);
   void blend(AVFrame* a, const AVFrame* b, int weight);
   void dropClipsBefore(double seconds);
+  int drawOverlay(double seconds, AVFrame* out);
 
   VideoTarget target_;
   std::vector<EditSegment> segments_;
   int depth_;
+  bool layer_ = false;
+  std::unique_ptr<VideoRenderer> overlay_;
   AVBufferPool* pool_ = nullptr;
   AVFrame* black_ = nullptr;
   int lumaStride_ = 0;

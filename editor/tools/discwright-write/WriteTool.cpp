@@ -82,13 +82,15 @@ const char* nameOfTarget(Target target) {
 
 const char* usageText() {
   return "usage: discwright-write SOURCE OUTPUT --target TARGET [--range START END]\n"
-         "                        [--stop-at PERCENT] [--quiet]\n"
+         "                        [--stop-at PERCENT] [--second-output FILE] [--quiet]\n"
          "  SOURCE   an editor project (.rsp) or any clip the media library reads\n"
          "  OUTPUT   the file to write (replaced only once the new one is complete)\n"
          "  TARGET   dvd-pal, dvd-ntsc, vcd-pal, vcd-ntsc, svcd-pal, svcd-ntsc,\n"
          "           mpeg1, mpeg2 or audio\n"
          "  --range START END   write only this part of the title (seconds)\n"
          "  --stop-at PERCENT   stop at PERCENT (1-99), keeping the part written\n"
+         "  --second-output FILE  the main audio also as an elementary file: .ac3 AC-3,\n"
+         "                      .wav LPCM, any other extension MPEG audio Layer II\n"
          "exit codes: 0 complete; 1 usage; 2 no title for the target; 3 stopped;\n"
          "            4 output refused; 9 writer not made; 11-15 write failed\n";
 }
@@ -121,6 +123,9 @@ bool parseArguments(int argc, const char* const* argv, Arguments* args, std::str
       }
       args->stopAt = static_cast<int>(value);
       ++i;
+    } else if (std::strcmp(a, "--second-output") == 0) {
+      if (i + 1 >= argc || !*argv[i + 1]) return *error = "--second-output needs a file", false;
+      args->secondOutput = argv[++i];
     } else if (std::strcmp(a, "--quiet") == 0) {
       args->quiet = true;
     } else if (a[0] == '-' && a[1] == '-') {
@@ -132,7 +137,8 @@ bool parseArguments(int argc, const char* const* argv, Arguments* args, std::str
   }
   if (positionals < 2) return *error = "SOURCE and OUTPUT are needed", false;
   if (args->target == Target::None) return *error = "--target is needed", false;
-  if (positional[0].size() >= media::kPathCapacity || positional[1].size() >= media::kPathCapacity) {
+  if (positional[0].size() >= media::kPathCapacity || positional[1].size() >= media::kPathCapacity ||
+      args->secondOutput.size() >= media::kPathCapacity) {
     return *error = "paths are limited to 259 characters", false;
   }
   args->source = positional[0];

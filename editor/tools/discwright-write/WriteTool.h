@@ -3,6 +3,7 @@
 // profile, the exit codes and the progress line. Windows-free; main_win.cpp runs it.
 //
 //   discwright-write SOURCE OUTPUT --target T [--range START END] [--stop-at PERCENT]
+//                    [--second-output FILE]
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,9 @@ struct Arguments {
   // keeps what was written. 0: not used.
   int stopAt = 0;
   bool quiet = false;
+  // The title's main audio written again into this elementary file (the profile's second
+  // output path); empty: none.
+  std::string secondOutput;
 };
 
 // Parses argv[1..]: true with args filled, or false with a message in error.

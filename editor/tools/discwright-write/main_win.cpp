@@ -1,10 +1,12 @@
-// discwright-write SOURCE OUTPUT --target T [--range START END] [--stop-at PERCENT] [--quiet]
+// discwright-write SOURCE OUTPUT --target T [--range START END] [--stop-at PERCENT]
+//                  [--second-output FILE] [--quiet]
 //
 // Writes a project or a clip the way the authoring sheet does: the project analysis, the
 // target's output choice, the compliance rules, the output and free-space checks, then the
 // write engine on its worker thread, polled every 150 ms. The output is written under a
 // temporary name beside it and takes its own name only when complete; a failed write leaves
-// nothing behind.
+// nothing behind. A second output (the main audio as an elementary file) follows the same
+// rule, and both take their names together.
 
 #include <windows.h>
 
@@ -112,11 +114,26 @@ int Run(const writetool::Arguments& args) {
   if (!writejob::validateOutputPath(host, output.c_str(), "", picked, sizeof picked, false)) {
     return writetool::kExitRefused;
   }
+  std::string second = args.secondOutput.empty() ? std::string() : FullPath(args.secondOutput);
+  if (!second.empty()) {
+    if (profile.audioStreamCount <= 0 || !writejob::modeHasAudio(profile.streamMode)) {
+      return Fail(writetool::kExitNoTitle, "the title has no sound for a second output");
+    }
+    char pickedSecond[MAX_PATH];
+    if (!writejob::validateOutputPath(host, second.c_str(), output.c_str(), pickedSecond,
+                                      sizeof pickedSecond, true)) {
+      return writetool::kExitRefused;
+    }
+  }
   const std::string partial = writetool::temporaryName(output);
-  if (!profile.setOutputPath(partial.c_str(), nullptr)) {
+  const std::string secondPartial = second.empty() ? std::string() : writetool::temporaryName(second);
+  if (!profile.setOutputPath(partial.c_str(), second.empty() ? nullptr : secondPartial.c_str())) {
     return Fail(writetool::kExitRefused, "the output path is too long");
   }
   DeleteFileA(partial.c_str());  // what an earlier, interrupted run left
+  if (!second.empty() && !writejob::sameOutputPath(second.c_str(), output.c_str())) {
+    DeleteFileA(secondPartial.c_str());
+  }
 
   writejob::SetEstimateServices(&parts, &host);
   const double estimate = profile.sizeEstimate(args.hasRange ? 1 : 0);
@@ -131,8 +148,16 @@ int Run(const writetool::Arguments& args) {
   // The job, polled like the output page's timer.
   writejob::WriteJob job(parts, host);
   const int32_t started = job.startWriting(profile);
-  if (started != 0) {
+  auto removePartials = [&]() {
     DeleteFileA(partial.c_str());
+    if (!second.empty()) DeleteFileA(secondPartial.c_str());
+  };
+  if (started != 0) {
+    if (!second.empty() && writejob::sameOutputPath(second.c_str(), output.c_str())) {
+      return Fail(writetool::exitCodeOfResult(started),
+                  "the second output cannot be the output itself; nothing was written");
+    }
+    removePartials();
     return Fail(writetool::exitCodeOfResult(started),
                 ToolText(writejob::resultText(started), {}) + " (error " +
                     std::to_string(started) + ")");
@@ -162,9 +187,10 @@ int Run(const writetool::Arguments& args) {
   SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 
   const bool keep = writejob::WriteJob::announces(outcome, job.stopYes()) &&
-                    GetFileAttributesA(partial.c_str()) != INVALID_FILE_ATTRIBUTES;
+                    GetFileAttributesA(partial.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                    (second.empty() || GetFileAttributesA(secondPartial.c_str()) != INVALID_FILE_ATTRIBUTES);
   if (!keep) {
-    DeleteFileA(partial.c_str());
+    removePartials();
     if (outcome == writejob::Outcome::Failed) {
       return Fail(writetool::exitCodeOfResult(code),
                   ToolText(writejob::resultText(code), {}) + " (error " + std::to_string(code) +
@@ -176,10 +202,21 @@ int Run(const writetool::Arguments& args) {
     return Fail(writetool::exitCodeOfResult(Multiplexer::kErrorOutput),
                 "the output file is missing");
   }
+  if (!second.empty() &&
+      !MoveFileExA(secondPartial.c_str(), second.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    removePartials();
+    return Fail(writetool::exitCodeOfResult(Multiplexer::kErrorOutput),
+                ToolText(text::kWriteCannotCreate, {}) + " (" + second + ")");
+  }
   if (!MoveFileExA(partial.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(partial.c_str());
+    removePartials();
+    if (!second.empty()) DeleteFileA(second.c_str());
     return Fail(writetool::exitCodeOfResult(Multiplexer::kErrorOutput),
                 ToolText(text::kWriteCannotCreate, {}) + " (" + output + ")");
+  }
+  if (!second.empty()) {
+    std::printf("discwright-write: wrote the second output %s, %lld bytes\n", second.c_str(),
+                static_cast<long long>(FileSize(second)));
   }
   const int64_t size = FileSize(output);
   if (outcome == writejob::Outcome::Stopped) {

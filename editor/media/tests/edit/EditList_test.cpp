@@ -64,6 +64,8 @@ TEST(EditList, RefusesBadSegments) {
       {"kind -1", Seg(-1, 1)},
       {"re-encode without file", Seg(0, 1, "")},
       {"pass-through without file", Seg(2, 1, "")},
+      {"volume -1", [] { auto s = Seg(0, 1); s.volume = -1; return s; }()},
+      {"volume above the most", [] { auto s = Seg(0, 1); s.volume = media::EditSegment::kVolumeMax + 1; return s; }()},
   };
   for (const Case& c : cases) {
     EditListPtr list(EditList::Create());

@@ -45,6 +45,13 @@ TEST(WriteToolArguments, Accepted) {
   EXPECT_TRUE(a.quiet);
   EXPECT_EQ(a.source, "a.wav");
   EXPECT_EQ(a.output, "b.mp2");
+  EXPECT_EQ(a.secondOutput, "");
+
+  ASSERT_TRUE(Parse({"p.rsp", "t.mpg", "--second-output", "Z:\\out\\t.ac3", "--target", "dvd-ntsc"},
+                    &a, &error))
+      << error;
+  EXPECT_EQ(a.secondOutput, "Z:\\out\\t.ac3");
+  EXPECT_EQ(a.output, "t.mpg");
 
   for (const char* name : {"dvd-pal", "dvd-ntsc", "vcd-pal", "vcd-ntsc", "svcd-pal", "svcd-ntsc",
                            "mpeg1", "mpeg2", "audio"}) {
@@ -69,6 +76,8 @@ TEST(WriteToolArguments, Refused) {
       {"a.mpg", "b.mpg", "--target", "mpeg1", "--stop-at", "0"},
       {"a.mpg", "b.mpg", "--target", "mpeg1", "--stop-at", "100"},
       {"a.mpg", "b.mpg", "--target", "mpeg1", "--verbose"},
+      {"a.mpg", "b.mpg", "--target", "mpeg1", "--second-output"},
+      {"a.mpg", "b.mpg", "--target", "mpeg1", "--second-output", ""},
   };
   for (const auto& words : cases) {
     writetool::Arguments a;
@@ -80,6 +89,7 @@ TEST(WriteToolArguments, Refused) {
   writetool::Arguments a;
   std::string error;
   EXPECT_FALSE(Parse({longPath.c_str(), "b.mpg", "--target", "mpeg2"}, &a, &error));
+  EXPECT_FALSE(Parse({"a.mpg", "b.mpg", "--target", "mpeg2", "--second-output", longPath.c_str()}, &a, &error));
 }
 
 // A profile as the analysis leaves it for a 640×360 clip at 30 fps with 44.1 kHz sound.
