@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "editor/media/ffmpeg/ClipProbe.h"
+#include "editor/media/ffmpeg/StageTimes.h"
 
 namespace media {
 
@@ -119,6 +120,7 @@ int ClipDecoder::seek(double seconds) {
 
 int ClipDecoder::next(AVFrame** out, double* seconds) {
   if (!codec_) return AVERROR(EINVAL);
+  StageTimer timer(codec_->codec_type == AVMEDIA_TYPE_VIDEO ? Stage::kVideoDecode : Stage::kAudioDecode);
   for (;;) {
     int rc = avcodec_receive_frame(codec_, frame_);
     if (rc == 0) {

@@ -15,6 +15,7 @@ extern "C" {
 #include "discwright/host/MediaSources.h"
 #include "editor/media/core/ProjectFile.h"
 #include "editor/media/ffmpeg/ClipDecoder.h"
+#include "editor/media/ffmpeg/StageTimes.h"
 
 namespace media {
 
@@ -310,6 +311,7 @@ int VideoRenderer::scaleInto(Clip* clip, const AVFrame* source, AVFrame* out) {
                      out->data[1] + static_cast<ptrdiff_t>(clip->rectY / 2) * chromaStride_ + clip->rectX / 2,
                      out->data[2] + static_cast<ptrdiff_t>(clip->rectY / 2) * chromaStride_ + clip->rectX / 2, nullptr};
   const int dstStride[4] = {lumaStride_, chromaStride_, chromaStride_, 0};
+  StageTimer timer(Stage::kScale);
   if (clip->cropX || clip->cropY) {
     AVFrame* cropped = av_frame_alloc();
     if (!cropped) return AVERROR(ENOMEM);
