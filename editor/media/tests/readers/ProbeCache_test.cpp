@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -90,9 +91,17 @@ TEST(ProbeCache, EachClipIsExaminedOncePerScopeOnItsThread) {
 
 TEST(ProbeCache, AChangedFileIsExaminedAfresh) {
   namespace fs = std::filesystem;
-  const std::string file = FixtureDir() + Separator() + "probe-cache-changing.mpg";
+#ifdef _WIN32
+  const std::string file = FixtureDir() + Separator() + "probe-cache-changing-win.mpg";
+#else
+  const std::string file = FixtureDir() + Separator() + "probe-cache-changing-native.mpg";
+#endif
+  // Rewritten in place (not replaced), as an editor saving over a clip would.
   const auto copy = [&](const char* from) {
-    fs::copy_file(Fixture(from), file, fs::copy_options::overwrite_existing);
+    std::ifstream in(Fixture(from), std::ios::binary);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    ASSERT_TRUE(in && out) << from;
   };
   copy("ps_mpeg2_ac3.mpg");
   media::ProbeCacheScope scope;
