@@ -123,3 +123,32 @@ struct MediaReleaser {
 };
 using MediaReaderPtr = std::unique_ptr<MediaReader, MediaReleaser>;
 using ProjectReaderPtr = std::unique_ptr<ProjectReader, MediaReleaser>;
+
+namespace media {
+
+// A cache of what the readers find in clips, for one piece of work on one thread (a
+// project's analysis): while a ProbeCacheScope lives, the readers opened on its thread
+// examine each file once and answer again from what they found, as long as the file keeps
+// its size and write time (a changed file is examined afresh). The outermost scope on a
+// thread owns the cache and drops it when it ends; other threads never see it, and nothing
+// is kept between scopes.
+MEDIA_API bool BeginProbeCache();  // true when this call made the thread's cache
+MEDIA_API void EndProbeCache();    // drops the thread's cache
+// Files examined with FFmpeg by the readers so far in this process (answers from a cache
+// not counted): for tests and measurements.
+MEDIA_API int64_t ExaminedClipCount();
+
+class ProbeCacheScope {
+ public:
+  ProbeCacheScope() : owner_(BeginProbeCache()) {}
+  ~ProbeCacheScope() {
+    if (owner_) EndProbeCache();
+  }
+  ProbeCacheScope(const ProbeCacheScope&) = delete;
+  ProbeCacheScope& operator=(const ProbeCacheScope&) = delete;
+
+ private:
+  bool owner_;
+};
+
+}  // namespace media

@@ -99,6 +99,15 @@ class Multiplexer {
   // 24-bit BGR rows from the top with `stride` bytes each; false when there is none yet.
   virtual bool currentPicture(uint8_t* bits, int32_t width, int32_t height,
                               int32_t stride) const = 0;
+  // After a successful open: the program-stream id audio stream `index` (the caller's
+  // numbering) is written with; 0 for a file that is not a program stream or a stream it
+  // does not have. The muxer numbers each family (AC-3 0x80.., LPCM 0xA0.., MPEG audio
+  // 0xC0..) from its first id without holes, keeping the order of the ids asked: asked
+  // 0xC0, 0xC4, 0xC2, the streams get 0xC0, 0xC2, 0xC1.
+  virtual int32_t audioStreamId(int32_t index) const {
+    (void)index;
+    return 0;
+  }
 
  protected:
   virtual ~Multiplexer() {}

@@ -86,6 +86,10 @@ double snapAnalysedRate(double rate) {
 int analyseProject(MediaProfile& profile, const char* pathIn) {
   // 1. Nothing changes for a file that does not exist.
   if (!pathIn || !fileExists(pathIn)) return 1;
+  // The project's reader, the entries' readers, the track loads and nested projects all
+  // look at the same clips: each is examined once in this analysis (the outermost one
+  // when nested), and afresh when it changes meanwhile.
+  ProbeCacheScope probeCache;
   // The path may be the profile's own source path, which the reset clears.
   const std::string path = pathIn;
   ProjectSource source;
@@ -467,6 +471,7 @@ void readRange(MediaProfile& profile, const char* path, int set) {
     profile.rangeSet = 0;
     return;
   }
+  ProbeCacheScope probeCache;
   ProjectSource source;
   int64_t first, second;
   if (!path || !isProjectFile(path) || !openProjectSource(path, &source) || !source.hasRangeText ||
@@ -488,6 +493,7 @@ int MediaProfile::openSource(const char* path) { return analyseProject(*this, pa
 
 void MediaProfile::collectExtraAudio() {
   if (audioTrackCount <= 0 || !sourcePath[0]) return;
+  ProbeCacheScope probeCache;
   ProjectSource source;
   TrackData track;
   if (!openProjectSource(sourcePath, &source) || loadTrack(&track, source, 0) <= 0) return;

@@ -395,6 +395,10 @@ int32_t WriteJob::prepareWriter(MediaProfile& profile) {
     }
   }
 
+  // The ids the streams went into the file with (the muxer numbers each family itself).
+  for (int32_t i = 0; i < media::kMaxMuxAudioStreams; ++i) {
+    writtenIds_[i] = result == kResultOk && mux_ ? mux_->audioStreamId(i) : 0;
+  }
   for (int32_t i = 1; i < media::kMaxMuxAudioStreams; ++i) {
     if (lists[i]) lists[i]->Release();
   }

@@ -199,6 +199,12 @@ class WriteJob {
   int32_t prepareWriter(MediaProfile& profile);
   void releaseWriter();
   int32_t writerAudioCount() const { return writerAudioCount_; }
+  // The program-stream id audio stream i (0 the main one, then the extra ones in order)
+  // was opened with, as the multiplexer numbered it; 0 when there is no such stream or the
+  // file is not a program stream. Kept from a successful prepareWriter until the next one.
+  int32_t writtenAudioStreamId(int32_t i) const {
+    return i >= 0 && i < media::kMaxMuxAudioStreams ? writtenIds_[i] : 0;
+  }
   bool hasWriter() const { return mux_ != nullptr; }
   // The second output the prepared writer writes ("" for none).
   const char* secondOutputPath() const { return secondPath_; }
@@ -257,6 +263,7 @@ class WriteJob {
   AudioSource* audioStream_ = nullptr;
   AudioSource* audioStreams_[media::kMaxMuxAudioStreams] = {};
   int32_t writerAudioCount_ = 0;
+  int32_t writtenIds_[media::kMaxMuxAudioStreams] = {};
   Multiplexer* mux_ = nullptr;
   Multiplexer* secondMux_ = nullptr;  // the second output's, when one is written
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "discwright/host/MediaReader.h"
 #include "discwright/profile/MediaProfile.h"
 #include "discwright/profile/ProjectAnalysis.h"
 #include "discwright/profile/ProjectText.h"
@@ -273,6 +274,23 @@ TEST(ProjectAnalysis, ExtraAudioStreams) {
             0);
   EXPECT_EQ(none.extraAudioList(&count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST(ProjectAnalysis, ExaminesEachClipOncePerAnalysis) {
+  // Three clips, one of them twice, on a video and an audio track.
+  const std::string path = WriteProject(
+      "examined.rsp", {{0, 1, 0, 3}, {3, 3, 0, 1}},
+      {{0, 1, "pal6m.mpg", 0, 1000, "HasAudio=1\r\n"}, {0, 1, "pal8m.mpg", 1000, 2000, "HasAudio=1\r\n"},
+       {0, 1, "pal6m.mpg", 2000, 3000, "HasAudio=1\r\n"}, {3, 3, "sound.ac3", 0, 3000}});
+  for (int run = 0; run < 2; ++run) {  // the second analysis examines them again: no cache is kept
+    SCOPED_TRACE(run);
+    MediaProfile p;
+    const int64_t before = ExaminedClipCount();
+    ASSERT_EQ(analyseProject(p, path.c_str()), 0);
+    EXPECT_EQ(ExaminedClipCount() - before, 3);
+    EXPECT_EQ(p.videoStreamCount, 3);
+    EXPECT_EQ(p.video.bitRate, 8000000);  // the merge at the higher rate saw both clips
+  }
 }
 
 TEST(ProjectAnalysis, ReadRangeSetsAndClears) {

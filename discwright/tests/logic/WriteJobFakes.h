@@ -69,6 +69,7 @@ class ScriptedMux final : public Multiplexer {
     int32_t openResult = 0;
     int32_t lastStepResult = kEnd;
     int32_t holdAt = 0;  // step that waits (after counting) until the test releases it
+    int32_t reportedIds[media::kMaxMuxAudioStreams] = {};  // what audioStreamId answers
   };
   // Where the test meets the worker: the step holdAt waits in until release().
   struct Latch {
@@ -161,6 +162,9 @@ class ScriptedMux final : public Multiplexer {
   double timeRemaining() const override { return -1; }
   int64_t bytesWritten() const override { return done_ * 2048; }
   bool currentPicture(uint8_t*, int32_t, int32_t, int32_t) const override { return false; }
+  int32_t audioStreamId(int32_t index) const override {
+    return index >= 0 && index < media::kMaxMuxAudioStreams ? script_.reportedIds[index] : 0;
+  }
 
  private:
   Script script_;

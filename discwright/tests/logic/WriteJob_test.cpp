@@ -291,6 +291,7 @@ TEST_F(WriteJobTest, ExtraAudioStreamsGetFreeIdsAndSubStreamNumbers) {
     p.audio.audioValueA = 3;
     p.video.subStream = c.videoNumber;
     p.setMode8Third(c.third);
+    for (int i = 0; i < c.count; ++i) parts.script.reportedIds[i] = 0x1C0 + 7 * i;  // any distinct values
     WriteJob job(parts, host);
     ASSERT_EQ(job.prepareWriter(p), 0);
     if (c.count < 0) {
@@ -305,6 +306,10 @@ TEST_F(WriteJobTest, ExtraAudioStreamsGetFreeIdsAndSubStreamNumbers) {
       SCOPED_TRACE(i);
       EXPECT_EQ(parts.mux.streamIds[i], c.ids[i]);
       EXPECT_EQ(parts.mux.subStreams[i], c.subs[i]);
+    }
+    // The ids the multiplexer reports having written are the job's to tell.
+    for (int i = 0; i < media::kMaxMuxAudioStreams; ++i) {
+      EXPECT_EQ(job.writtenAudioStreamId(i), parts.script.reportedIds[i]) << i;
     }
     job.releaseWriter();
     EXPECT_EQ(parts.sourcesMade, parts.sourcesDestroyed);

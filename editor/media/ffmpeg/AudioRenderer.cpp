@@ -15,6 +15,7 @@ extern "C" {
 #include "discwright/host/MediaSources.h"
 #include "editor/media/core/ProjectFile.h"
 #include "editor/media/ffmpeg/ClipDecoder.h"
+#include "editor/media/ffmpeg/StageTimes.h"
 
 namespace media {
 
@@ -178,7 +179,11 @@ int AudioRenderer::fill(size_t index, float* out, int count, int64_t position) {
     const size_t at = clip->fifo.size();
     clip->fifo.resize(at + static_cast<size_t>(room) * channels_);
     uint8_t* dst = reinterpret_cast<uint8_t*>(clip->fifo.data() + at);
-    const int got = swr_convert(clip->swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    int got;
+    {
+      StageTimer timer(Stage::kResample);
+      got = swr_convert(clip->swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    }
     if (got < 0) return got;
     clip->fifo.resize(at + static_cast<size_t>(got) * channels_);
     if (clip->skip > 0) {

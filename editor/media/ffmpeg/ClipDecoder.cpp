@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "editor/media/ffmpeg/ClipProbe.h"
+#include "editor/media/ffmpeg/StageTimes.h"
 
 namespace media {
 
@@ -68,6 +69,7 @@ int ClipDecoder::open(const char* path, bool video, int32_t which) {
   }
   if (index_ < 0) return AVERROR_STREAM_NOT_FOUND;
   stream_ = format_->streams[index_];
+  still_ = video && IsStillFormat(format_->iformat->name);
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     if (static_cast<int>(i) != index_) format_->streams[i]->discard = AVDISCARD_ALL;
   }
@@ -77,7 +79,14 @@ int ClipDecoder::open(const char* path, bool video, int32_t which) {
   if (!codec_) return AVERROR(ENOMEM);
   if ((rc = avcodec_parameters_to_context(codec_, stream_->codecpar)) < 0) return rc;
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = 1;
+  // Pictures decode on two threads of their own (frame threads), so the next picture is
+  // decoded while the job scales and encodes this one; sound is cheap and stays on one.
+  if (video && !still_) {
+    codec_->thread_count = 2;
+    codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  } else {
+    codec_->thread_count = 1;
+  }
   if ((rc = avcodec_open2(codec_, decoder, nullptr)) < 0) {
     avcodec_free_context(&codec_);
     return rc;
@@ -85,7 +94,6 @@ int ClipDecoder::open(const char* path, bool video, int32_t which) {
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
   if (!packet_ || !frame_) return AVERROR(ENOMEM);
-  still_ = video && IsStillFormat(format_->iformat->name);
   // Times count from the file's start, the same for its video and its audio, so that a
   // clip's sound stays in step with its pictures.
   if (format_->start_time != AV_NOPTS_VALUE) {
@@ -119,6 +127,7 @@ int ClipDecoder::seek(double seconds) {
 
 int ClipDecoder::next(AVFrame** out, double* seconds) {
   if (!codec_) return AVERROR(EINVAL);
+  StageTimer timer(codec_->codec_type == AVMEDIA_TYPE_VIDEO ? Stage::kVideoDecode : Stage::kAudioDecode);
   for (;;) {
     int rc = avcodec_receive_frame(codec_, frame_);
     if (rc == 0) {

@@ -80,9 +80,10 @@ void Reduce(int64_t num, int64_t den, int32_t* outNum, int32_t* outDen) {
 
 }  // namespace
 
-bool ProbeClip(const char* path, ClipInfo* info) {
+bool ExamineClip(const char* path, ClipInfo* info) {
   *info = ClipInfo();
   if (!path || !*path) return false;
+  CountExaminedClip();
   QuietenFFmpeg();
   const std::string name = PathForFFmpeg(path);
   if (name.empty()) return false;

@@ -51,7 +51,20 @@ struct ClipInfo {
 // Opens and examines a file (a path in the system's 8-bit code page). False, with `info`
 // cleared, when FFmpeg cannot open it or it holds neither video nor audio: the clip is
 // then missing to every caller.
+// Within a ProbeCacheScope, a file examined before on the thread, unchanged since, is
+// answered from the cache (ProbeCache.cpp).
 bool ProbeClip(const char* path, ClipInfo* info);
+// ProbeClip without the cache: always opens the file with FFmpeg.
+bool ExamineClip(const char* path, ClipInfo* info);
+void CountExaminedClip();
+
+// A file's size and last write time; false when the file cannot be looked at.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t written = 0;  // the system's own units
+  bool operator==(const FileStamp& o) const { return size == o.size && written == o.written; }
+};
+bool StampOfFile(const char* path, FileStamp* out);
 
 // The path as FFmpeg's file protocol takes it (UTF-8 on Windows).
 std::string PathForFFmpeg(const char* path);

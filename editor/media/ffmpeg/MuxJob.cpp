@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 extern "C" {
@@ -18,8 +19,10 @@ extern "C" {
 #include "editor/media/ffmpeg/AudioMixer.h"
 #include "editor/media/ffmpeg/AudioRenderer.h"
 #include "editor/media/core/ProjectFile.h"
+#include "editor/media/core/StreamIds.h"
 #include "editor/media/ffmpeg/ClipDecoder.h"
 #include "editor/media/ffmpeg/ClipProbe.h"
+#include "editor/media/ffmpeg/StageTimes.h"
 #include "editor/media/ffmpeg/VideoRenderer.h"
 
 namespace media {
@@ -194,7 +197,17 @@ int32_t MuxJob::open(const MediaDescription* profile, const EditList* videoList,
     closeAll();
     return rc;
   }
-  for (int32_t i = 0; i < plan_.audioCount; ++i) {
+  // The program-stream muxers number each audio family in the order its streams are
+  // added: the streams go in in the order of their ids, and the ids they get are kept.
+  int32_t order[kMaxMuxAudioStreams] = {};
+  for (int32_t i = 0; i < plan_.audioCount; ++i) order[i] = i;
+  if (!planAudioIds(profile, records, order)) {
+    closeAll();
+    return kErrorNoStream;
+  }
+  audio_.resize(static_cast<size_t>(plan_.audioCount));
+  for (int32_t k = 0; k < plan_.audioCount; ++k) {
+    const int32_t i = order[k];
     if ((rc = openAudio(i, audio ? audio[i] : nullptr, audioLists[i])) != 0) {
       closeAll();
       return rc;
@@ -329,32 +342,69 @@ int MuxJob::openAudio(int index, AudioSource* source, const EditList* list) {
     a->renderer->start(from_);
   }
   a->total = std::llround((to_ - from_) * a->plan.sampleRate);
-  audio_.push_back(std::move(a));
+  audio_[static_cast<size_t>(index)] = std::move(a);
   return 0;
 }
 
+bool MuxJob::planAudioIds(const MediaDescription* profile, const AudioFormat* records, int32_t* order) {
+  std::fill(std::begin(audioIds_), std::end(audioIds_), 0);
+  const char* muxer = plan_.muxer;
+  const bool programStream = std::strcmp(muxer, "mpeg") == 0 || std::strcmp(muxer, "vcd") == 0 ||
+                             std::strcmp(muxer, "svcd") == 0 || std::strcmp(muxer, "dvd") == 0 ||
+                             std::strcmp(muxer, "vob") == 0;
+  if (!programStream || plan_.audioCount == 0) return true;
+  int32_t families[kMaxMuxAudioStreams], wanted[kMaxMuxAudioStreams];
+  for (int32_t i = 0; i < plan_.audioCount; ++i) {
+    const char* encoder = plan_.audio[i].encoder;
+    families[i] = std::strcmp(encoder, "ac3") == 0       ? kAc3IdBase
+                  : std::strcmp(encoder, "pcm_dvd") == 0 ? kLpcmIdBase
+                                                         : kMpegAudioIdBase;
+    wanted[i] = records ? records[i].streamId : profile->audio.streamId;
+  }
+  return PlanStreamIds(families, wanted, plan_.audioCount, order, audioIds_);
+}
+
+int32_t MuxJob::audioStreamId(int32_t index) const {
+  return index >= 0 && index < kMaxMuxAudioStreams ? audioIds_[index] : 0;
+}
+
 int MuxJob::drain(AVCodecContext* codec, AVStream* stream) {
+  const Stage encoding = codec == videoCodec_ ? Stage::kVideoEncode : Stage::kAudioEncode;
   for (;;) {
-    int rc = avcodec_receive_packet(codec, packet_);
+    int rc;
+    {
+      StageTimer timer(encoding);
+      rc = avcodec_receive_packet(codec, packet_);
+    }
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return 0;
     if (rc < 0) return kErrorEncode;
     av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
     packet_->stream_index = stream->index;
-    rc = av_interleaved_write_frame(format_, packet_);
+    {
+      StageTimer timer(Stage::kMux);
+      rc = av_interleaved_write_frame(format_, packet_);
+    }
     if (rc < 0 || output_.failed()) return kErrorOutput;
   }
 }
 
 int MuxJob::encodeVideoFrame() {
   const double t = from_ + static_cast<double>(videoDone_) / av_q2d(videoCodec_->framerate);
-  int rc = videoRenderer_->render(t, videoFrame_);
+  int rc;
+  {
+    StageTimer timer(Stage::kVideoRender);
+    rc = videoRenderer_->render(t, videoFrame_);
+  }
   if (rc < 0) {
     av_frame_unref(videoFrame_);
     return kErrorRead;
   }
   videoFrame_->pts = videoDone_;
   if (preview_ && videoDone_ % kPreviewEvery == 0) storePreview(videoFrame_);
-  rc = avcodec_send_frame(videoCodec_, videoFrame_);
+  {
+    StageTimer timer(Stage::kVideoEncode);
+    rc = avcodec_send_frame(videoCodec_, videoFrame_);
+  }
   av_frame_unref(videoFrame_);
   if (rc < 0) return kErrorEncode;
   ++videoDone_;
@@ -364,54 +414,62 @@ int MuxJob::encodeVideoFrame() {
 int MuxJob::encodeAudioFrame(AudioOut* a, bool) {
   const int64_t left = a->total - a->done;
   const int n = a->frameSize;  // a short last frame is filled with silence
-  if (a->render(a->buffer.data(), static_cast<int>(std::min<int64_t>(n, left))) < 0) return kErrorRead;
-  if (left < n) std::fill(a->buffer.begin() + left * a->plan.channels, a->buffer.end(), 0.0f);
-  AVFrame* f = a->frame;
-  if (!f->buf[0]) {
-    f->nb_samples = n;
-    f->format = a->codec->sample_fmt;
-    av_channel_layout_copy(&f->ch_layout, &a->codec->ch_layout);
-    f->sample_rate = a->codec->sample_rate;
-    if (av_frame_get_buffer(f, 0) < 0) return kErrorEncode;
+  {
+    StageTimer timer(Stage::kAudioRender);
+    if (a->render(a->buffer.data(), static_cast<int>(std::min<int64_t>(n, left))) < 0) return kErrorRead;
   }
-  if (av_frame_make_writable(f) < 0) return kErrorEncode;
-  const int ch = a->plan.channels;
-  const float* src = a->buffer.data();
-  switch (f->format) {
-    case AV_SAMPLE_FMT_FLTP:
-      for (int c = 0; c < ch; ++c) {
-        float* dst = reinterpret_cast<float*>(f->extended_data[c]);
-        for (int i = 0; i < n; ++i) dst[i] = src[i * ch + c];
-      }
-      break;
-    case AV_SAMPLE_FMT_S16: {
-      int16_t* dst = reinterpret_cast<int16_t*>(f->data[0]);
-      for (int i = 0; i < n * ch; ++i) {
-        const float v = std::max(-1.0f, std::min(1.0f, src[i]));
-        dst[i] = static_cast<int16_t>(std::lrint(v * 32767.0f));
-      }
-      break;
+  {
+    StageTimer timer(Stage::kAudioEncode);  // the conversion and the send; the drain times itself
+    if (left < n) std::fill(a->buffer.begin() + left * a->plan.channels, a->buffer.end(), 0.0f);
+    AVFrame* f = a->frame;
+    if (!f->buf[0]) {
+      f->nb_samples = n;
+      f->format = a->codec->sample_fmt;
+      av_channel_layout_copy(&f->ch_layout, &a->codec->ch_layout);
+      f->sample_rate = a->codec->sample_rate;
+      if (av_frame_get_buffer(f, 0) < 0) return kErrorEncode;
     }
-    case AV_SAMPLE_FMT_S32: {
-      int32_t* dst = reinterpret_cast<int32_t*>(f->data[0]);
-      for (int i = 0; i < n * ch; ++i) {
-        const double v = std::max(-1.0f, std::min(1.0f, src[i]));
-        dst[i] = static_cast<int32_t>(std::lrint(v * 2147483647.0));
+    if (av_frame_make_writable(f) < 0) return kErrorEncode;
+    const int ch = a->plan.channels;
+    const float* src = a->buffer.data();
+    switch (f->format) {
+      case AV_SAMPLE_FMT_FLTP:
+        for (int c = 0; c < ch; ++c) {
+          float* dst = reinterpret_cast<float*>(f->extended_data[c]);
+          for (int i = 0; i < n; ++i) dst[i] = src[i * ch + c];
+        }
+        break;
+      case AV_SAMPLE_FMT_S16: {
+        int16_t* dst = reinterpret_cast<int16_t*>(f->data[0]);
+        for (int i = 0; i < n * ch; ++i) {
+          const float v = std::max(-1.0f, std::min(1.0f, src[i]));
+          dst[i] = static_cast<int16_t>(std::lrint(v * 32767.0f));
+        }
+        break;
       }
-      break;
+      case AV_SAMPLE_FMT_S32: {
+        int32_t* dst = reinterpret_cast<int32_t*>(f->data[0]);
+        for (int i = 0; i < n * ch; ++i) {
+          const double v = std::max(-1.0f, std::min(1.0f, src[i]));
+          dst[i] = static_cast<int32_t>(std::lrint(v * 2147483647.0));
+        }
+        break;
+      }
+      default:
+        return kErrorEncode;
     }
-    default:
-      return kErrorEncode;
+    f->pts = a->done;
+    a->done += std::min<int64_t>(n, left);
+    if (avcodec_send_frame(a->codec, f) < 0) return kErrorEncode;
   }
-  f->pts = a->done;
-  a->done += std::min<int64_t>(n, left);
-  if (avcodec_send_frame(a->codec, f) < 0) return kErrorEncode;
   return drain(a->codec, a->stream);
 }
 
 int32_t MuxJob::step() {
   if (state_ == State::kDone) return kEnd;
   if (state_ != State::kRunning) return kError;
+  StageScope scope(&stages_);
+  const StepClock clock(&stages_);
   // One picture, and the sound up to its end; without video, one step's worth of sound.
   double until;
   int rc = 0;
@@ -439,6 +497,8 @@ int32_t MuxJob::step() {
 int32_t MuxJob::lastStep() {
   if (state_ == State::kDone) return kEnd;
   if (state_ != State::kRunning) return kError;
+  StageScope scope(&stages_);
+  const StepClock clock(&stages_);
   return finishFile();
 }
 
@@ -461,6 +521,10 @@ int32_t MuxJob::finishFile() {
   if (!closed) return fail(kErrorOutput);
   closeAll();
   state_ = State::kDone;
+  if (StageTimesOn()) {
+    StepClock::CountStepSoFar(&stages_);
+    PrintStageTable(stages_, plan_.muxer);
+  }
   progress_.store(kProgressEnd, std::memory_order_release);
   remainingMs_.store(0, std::memory_order_release);
   if (callback_) callback_(context_, kMuxEventProgress, kProgressEnd);

@@ -12,6 +12,7 @@
 #include "discwright/host/Multiplexer.h"
 #include "editor/media/ffmpeg/MuxOutput.h"
 #include "editor/media/ffmpeg/MuxPlan.h"
+#include "editor/media/ffmpeg/StageTimes.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -45,6 +46,7 @@ class MuxJob final : public Multiplexer {
   double timeRemaining() const override;
   int64_t bytesWritten() const override { return bytes_.load(std::memory_order_acquire); }
   bool currentPicture(uint8_t* bits, int32_t width, int32_t height, int32_t stride) const override;
+  int32_t audioStreamId(int32_t index) const override;
 
  private:
   struct AudioOut;
@@ -54,6 +56,7 @@ class MuxJob final : public Multiplexer {
   void closeAll();
   int openVideo(VideoSource* source, const EditList* list);
   int openAudio(int index, AudioSource* source, const EditList* list);
+  bool planAudioIds(const MediaDescription* profile, const AudioFormat* records, int32_t* order);
   int encodeVideoFrame();
   int encodeAudioFrame(AudioOut* a, bool flushPartial);
   int drain(AVCodecContext* codec, AVStream* stream);
@@ -80,7 +83,8 @@ class MuxJob final : public Multiplexer {
   AVFrame* videoFrame_ = nullptr;
   std::unique_ptr<VideoRenderer> videoRenderer_;
   int64_t videoDone_ = 0, videoTotal_ = 0;
-  std::vector<std::unique_ptr<AudioOut>> audio_;
+  std::vector<std::unique_ptr<AudioOut>> audio_;  // by the caller's stream number
+  int32_t audioIds_[kMaxMuxAudioStreams] = {};     // the program-stream ids written
 
   std::atomic<int32_t> error_{0};
   std::atomic<int32_t> progress_{0};
@@ -92,6 +96,7 @@ class MuxJob final : public Multiplexer {
   std::vector<uint8_t> picture_;  // BGR24, kPreviewWidth × kPreviewHeight
   bool hasPicture_ = false;
   SwsContext* previewSws_ = nullptr;
+  StageTable stages_;  // filled only when stage times are on
 };
 
 }  // namespace media

@@ -17,6 +17,7 @@ extern "C" {
 #include "discwright/host/Track.h"
 #include "editor/media/core/ProjectFile.h"
 #include "editor/media/ffmpeg/ClipDecoder.h"
+#include "editor/media/ffmpeg/StageTimes.h"
 
 namespace media {
 
@@ -442,6 +443,7 @@ int VideoRenderer::scaleInto(Clip* clip, const AVFrame* source, AVFrame* out) {
     if (!opaque) return;
     for (int y = 0; y < clip->rectH; ++y) std::memset(dst[3] + static_cast<ptrdiff_t>(y) * lumaStride_, 255, clip->rectW);
   };
+  StageTimer timer(Stage::kScale);
   if (clip->cropX || clip->cropY) {
     AVFrame* cropped = av_frame_alloc();
     if (!cropped) return AVERROR(ENOMEM);

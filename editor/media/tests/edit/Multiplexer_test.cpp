@@ -371,4 +371,62 @@ TEST(Multiplexer, MixesTheTracksOfAListMarkedForMixing) {
   std::remove(out.c_str());
 }
 
+TEST(Multiplexer, ReportsTheProgramStreamIdsItWrites) {
+  const std::string tone = media_test::Fixture("tone.wav");
+  const std::string out = Output("ids.mpg");
+  MediaDescription profile = DvdProfile(out);
+  profile.setStreamMode(media::kModeMultiAudio);
+  EditListPtr video = List({Clip(media_test::Fixture("still.png"), 0, 0.6)});
+  EditListPtr sound = List({Clip(tone, 0, 0.6)});
+  // AC-3 asking for 0x82, then MPEG audio asking for 0xC4 and 0xC1: the muxer numbers each
+  // family from its first id, in the order of the ids asked.
+  AudioFormat records[3] = {profile.audio, profile.audio, profile.audio};
+  records[0].streamId = media::kAc3IdBase + 2;
+  for (int i = 1; i < 3; ++i) {
+    records[i].resetToDefaultMpegAudio();
+    records[i].setSampleRate(48000);
+  }
+  records[1].streamId = media::kMpegAudioIdBase + 4;
+  records[2].streamId = media::kMpegAudioIdBase + 1;
+  const EditList* lists[3] = {sound.get(), sound.get(), sound.get()};
+  AudioSource a0(nullptr, 0), a1(nullptr, 0), a2(nullptr, 0);
+  AudioSource* sources[3] = {&a0, &a1, &a2};
+  VideoSource vs(nullptr, 720, 576, 25);
+  MultiplexerPtr mux(Multiplexer::Create());
+  ASSERT_EQ(mux->open(&profile, video.get(), &vs, 3, lists, sources, records), 0);
+  const int32_t expected[3] = {media::kAc3IdBase, media::kMpegAudioIdBase + 1, media::kMpegAudioIdBase};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mux->audioStreamId(i), expected[i]) << i;
+  EXPECT_EQ(mux->audioStreamId(3), 0);
+  EXPECT_EQ(mux->audioStreamId(-1), 0);
+  int32_t result;
+  while ((result = mux->step()) == Multiplexer::kContinue) {
+  }
+  ASSERT_EQ(result, Multiplexer::kEnd);
+  // The file holds each stream under the id reported, in its own format.
+  MediaReaderPtr reader(MediaReader::Create());
+  ASSERT_TRUE(reader->Open(out.c_str(), media::kOpenAny));
+  EXPECT_EQ(reader->audioStreamCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(reader->selectAudioStream(mux->audioStreamId(i))) << i;
+    AudioFormat got;
+    ASSERT_TRUE(reader->audioFormat(&got));
+    EXPECT_EQ(got.formatCode(), records[i].formatCode()) << i;
+    EXPECT_EQ(got.streamId, mux->audioStreamId(i)) << i;
+  }
+  reader.reset();
+  std::remove(out.c_str());
+
+  // An elementary file has no stream ids.
+  const std::string ac3 = Output("ids.ac3");
+  MediaDescription audioOnly;
+  audioOnly.setStreamMode(media::kModeAc3Only);
+  audioOnly.audio.ac3DefaultStep();
+  audioOnly.setOutputPath(ac3.c_str(), nullptr);
+  MultiplexerPtr elementary(Multiplexer::Create());
+  ASSERT_EQ(elementary->open(&audioOnly, nullptr, nullptr, sound.get(), &a0), 0);
+  EXPECT_EQ(elementary->audioStreamId(0), 0);
+  elementary.reset();  // released before its end: the file goes
+  EXPECT_FALSE(Exists(ac3));
+}
+
 }  // namespace

@@ -6,13 +6,19 @@
 //   SEG: gap:LENGTH | FILE@IN+LENGTH[~TRANSOUT] (seconds); a video "FILE" may be a still
 //   NAME: dvd-pal dvd-ntsc vcd-pal vcd-ntsc svcd-pal svcd-ntsc mpeg1 mpeg2 mp2 ac3 wav
 //         dvd-multi (mode 8: each --audio2 SEG list is a second stream)
+//   --audio-id ID       the main audio stream's program-stream id (0x.. or decimal)
+//   --extra ID SEG      appends SEG to the extra audio stream asking for id ID (made on
+//                       its first use; AC-3 for 0x80-0x87, LPCM for 0xA0-0xA7, else MPEG
+//                       audio), after the --audio2 stream; at most 8 streams in all
 //
-// Prints "estimate BYTES" (the lists' size estimate), then "written BYTES" and exits 0 when
-// the multiplexer ends; exits 1 with the error code on failure, 2 on a usage error.
+// Prints "estimate BYTES" (the lists' size estimate), "stream N id 0xID" for each audio
+// stream of a program stream after the open, then "written BYTES" and exits 0 when the
+// multiplexer ends; exits 1 with the error code on failure, 2 on a usage error.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +127,11 @@ int main(int argc, char** argv) {
   EditListPtr video(EditList::Create());
   EditListPtr audio(EditList::Create());
   EditListPtr audio2(EditList::Create());
+  struct Extra {
+    int32_t id;
+    EditListPtr list;
+  };
+  std::vector<Extra> extras;
   int stopAt = -1;
   int64_t writeLimit = -1;
   for (int i = 2; i < argc; ++i) {
@@ -140,6 +151,20 @@ int main(int argc, char** argv) {
       stopAt = std::atoi(argv[++i]);
     } else if (arg == "--write-limit" && hasValue) {
       writeLimit = std::atoll(argv[++i]);
+    } else if (arg == "--audio-id" && hasValue) {
+      profile.audio.streamId = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 0));
+    } else if (arg == "--extra" && i + 2 < argc) {
+      const int32_t id = static_cast<int32_t>(std::strtol(argv[i + 1], nullptr, 0));
+      if (!ParseSegment(argv[i + 2], &s)) return 2;
+      i += 2;
+      Extra* extra = nullptr;
+      for (Extra& e : extras) extra = e.id == id ? &e : extra;
+      if (!extra) {
+        if (extras.size() >= media::kMaxMuxAudioStreams - 2) return 2;
+        extras.push_back(Extra{id, EditListPtr(EditList::Create())});
+        extra = &extras.back();
+      }
+      if (!extra->list->append(s)) return 2;
     } else if ((arg == "--video" || arg == "--audio" || arg == "--audio2") && hasValue) {
       if (!ParseSegment(argv[++i], &s)) return 2;
       EditList* list = arg == "--video" ? video.get() : arg == "--audio" ? audio.get() : audio2.get();
@@ -152,6 +177,7 @@ int main(int argc, char** argv) {
   video->finish();
   audio->finish();
   audio2->finish();
+  for (Extra& e : extras) e.list->finish();
   const int32_t mode = profile.streamMode;
   const bool hasVideo = video->count() > 0;
   const double title = hasVideo ? video->totalLength() : audio->totalLength();
@@ -160,17 +186,46 @@ int main(int argc, char** argv) {
   int64_t estimate = 0;
   if (hasVideo) estimate += video->sizeEstimate(from, to, &profile.video, nullptr, mode);
   if (audio->count()) estimate += audio->sizeEstimate(from, to, nullptr, &profile.audio, mode);
-  AudioFormat records[2] = {profile.audio, profile.audio};
+  AudioFormat records[media::kMaxMuxAudioStreams];
+  const EditList* lists[media::kMaxMuxAudioStreams] = {audio.get(), audio2.get()};
+  records[0] = records[1] = profile.audio;
+  int32_t audioCount = audio2->count() ? 2 : audio->count() ? 1 : 0;
   if (audio2->count()) {
     records[1].resetToDefaultMpegAudio();
     records[1].setSampleRate(48000);
     estimate += audio2->sizeEstimate(from, to, nullptr, &records[1], mode);
   }
+  if (!extras.empty() && audioCount < 2) audioCount = 2;  // an empty --audio2 stays out
+  int32_t extraAt = audio2->count() ? 2 : 1;
+  for (Extra& e : extras) {
+    AudioFormat& r = records[extraAt];
+    r = profile.audio;
+    if (e.id >= media::kAc3IdBase && e.id < media::kAc3IdBase + media::kIdsPerFamily) {
+      r.ac3DefaultStep();
+    } else if (e.id >= media::kLpcmIdBase && e.id < media::kLpcmIdBase + media::kIdsPerFamily) {
+      r.setFormatCode(media::kFormatLpcm);
+      r.setSampleRate(48000);
+      r.bitRate = 1536000;
+      r.mpegLayer = 0;
+    } else {
+      r.resetToDefaultMpegAudio();
+      r.setSampleRate(48000);
+    }
+    r.streamId = e.id;
+    lists[extraAt] = e.list.get();
+    estimate += e.list->sizeEstimate(from, to, nullptr, &r, mode);
+    ++extraAt;
+  }
+  if (!extras.empty()) audioCount = extraAt;
   std::printf("estimate %lld\n", static_cast<long long>(estimate));
 
   VideoSource videoSource(nullptr, profile.video.width, profile.video.height, profile.video.frameRate);
-  AudioSource audioSource(nullptr, 0);
-  AudioSource audioSource2(nullptr, 0);
+  std::unique_ptr<AudioSource> audioSources[media::kMaxMuxAudioStreams];
+  AudioSource* sources[media::kMaxMuxAudioStreams] = {};
+  for (int32_t i = 0; i < media::kMaxMuxAudioStreams; ++i) {
+    audioSources[i].reset(new AudioSource(nullptr, 0));
+    sources[i] = audioSources[i].get();
+  }
   MultiplexerPtr mux(Multiplexer::Create());
   if (mode == media::kModeMpeg2Program || mode == media::kModeMultiAudio) {
     mux->prepareProfile(&profile);
@@ -178,15 +233,16 @@ int main(int argc, char** argv) {
   }
   mux->optionStep();
   mux->setWriteLimit(writeLimit);
-  const EditList* lists[2] = {audio.get(), audio2.get()};
-  AudioSource* sources[2] = {&audioSource, &audioSource2};
-  const int32_t audioCount = audio2->count() ? 2 : audio->count() ? 1 : 0;
   int32_t rc = mux->open(&profile, hasVideo ? video.get() : nullptr, hasVideo ? &videoSource : nullptr,
                          audioCount, lists, sources, records);
   video.reset();  // the multiplexer keeps its own copy
   if (rc != 0) {
     std::printf("open error %d\n", rc);
     return 1;
+  }
+  for (int32_t i = 0; i < audioCount; ++i) {
+    const int32_t id = mux->audioStreamId(i);
+    if (id) std::printf("stream %d id 0x%X\n", i, id);
   }
   int32_t last = -1;
   for (;;) {
