@@ -134,6 +134,7 @@ enum class SkinKind : int {
   Check = 3,        // "Button", BS_AUTOCHECKBOX unless the style names another check box
   Radio = 4,        // "Button", BS_AUTORADIOBUTTON unless the style names another radio
   Progress = 5,     // "msctls_progress32", its window text drawn on top
+  Tab = 20,         // "SysTabControl32": see the tab control below
 };
 
 // Creates a skin control with the given style (WS_CHILD is added), rectangle in the
@@ -150,6 +151,24 @@ RSKIT_API bool SetSkinButtonColours(HWND button, COLORREF normal, COLORREF hot, 
 RSKIT_API bool SetSkinTooltip(HWND control, const char* text);
 // The tooltip window of a skin control, or null.
 RSKIT_API HWND SkinTooltipWindow(HWND control);
+
+// The tab control. The class keeps items, rectangles (TCS_FIXEDWIDTH and TCM_SETITEMSIZE
+// included), selection and image list and answers every TCM_* message; a click tells the
+// parent TCN_SELCHANGING (a nonzero answer keeps the old tab) and TCN_SELCHANGE by
+// WM_NOTIFY, and so do the arrow keys, Home and End (after TCN_KEYDOWN). The kit draws
+// each tab from image 3007 (normal, selected, hot, disabled) with its icon and text, with
+// or without TCS_OWNERDRAWFIXED: the parent gets no WM_DRAWITEM. A tab that is switched
+// off is drawn disabled and cannot be chosen by the mouse, the keyboard or
+// TCM_SETCURFOCUS; TCM_SETCURSEL (the program's own choice, no notification) still
+// selects it. Items keep their switch when others are inserted or deleted; new ones are on.
+// AttachSkinTab skins a tab control that exists already (a property sheet's, from
+// PSM_GETTABCONTROL); DetachSkinTab gives it back its own look (a tab control made by
+// CreateSkinControl keeps its skin until it is destroyed).
+RSKIT_API bool AttachSkinTab(HWND tab, HMODULE module);
+RSKIT_API bool DetachSkinTab(HWND tab);
+// False for a window that is not a skin tab control or an index that is not a tab.
+RSKIT_API bool SetSkinTabEnabled(HWND tab, int index, bool enabled);
+RSKIT_API bool SkinTabEnabled(HWND tab, int index);
 
 // Paints a skin control into dc as WM_PAINT would (for tests and print-outs); false when
 // the window is not a skin control.

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "editor/kit/SkinTab_win.h"
+
 namespace rskit {
 namespace {
 // One id for every skin control's subclass: the object pointer tells them apart.
@@ -163,6 +165,7 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
       break;
     }
     case SkinKind::Progress: className = PROGRESS_CLASSA; break;
+    case SkinKind::Tab: className = WC_TABCONTROLA; break;
     default: return nullptr;
   }
   HWND hwnd = CreateWindowExA(0, className, "", style | WS_CHILD, rect.left, rect.top,
@@ -178,6 +181,8 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
       case SkinKind::Check:
       case SkinKind::Radio: control = rskit::NewButton(hwnd, module, kind); break;
       case SkinKind::Progress: control = rskit::NewProgress(hwnd, module); break;
+      case SkinKind::Tab: control = rskit::NewTab(hwnd, module); break;
+      default: break;
     }
   } catch (...) {
     control = nullptr;
