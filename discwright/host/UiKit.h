@@ -135,6 +135,7 @@ enum class SkinKind : int {
   Radio = 4,        // "Button", BS_AUTORADIOBUTTON unless the style names another radio
   Progress = 5,     // "msctls_progress32", its window text drawn on top
   Tab = 20,         // "SysTabControl32": see the tab control below
+  FolderBrowser = 21,  // "Static" holding a toolbar and a folder tree: see below
 };
 
 // Creates a skin control with the given style (WS_CHILD is added), rectangle in the
@@ -169,6 +170,23 @@ RSKIT_API bool DetachSkinTab(HWND tab);
 // False for a window that is not a skin tab control or an index that is not a tab.
 RSKIT_API bool SetSkinTabEnabled(HWND tab, int index, bool enabled);
 RSKIT_API bool SkinTabEnabled(HWND tab, int index);
+
+// The folder browser. Its window text is the chosen folder ("C:\" for a drive,
+// "C:\a\b" below it): WM_SETTEXT opens the tree down to an existing folder and selects
+// it (FALSE, nothing changed, when there is none); WM_GETTEXT reads the selection ("" when
+// none). A new selection is told to the parent as the tree view's TVN_SELCHANGED, from the
+// browser's window and id. Its children: a flat toolbar (id kFolderToolbarId; buttons Up
+// and New folder, which makes "New folder" or "New folder (n)" in the selected folder and
+// selects it) and the tree view (kFolderTreeId), filled as branches open.
+enum : int {
+  kFolderToolbarId = 1,
+  kFolderTreeId = 2,
+  kFolderUpCommand = 101,
+  kFolderNewCommand = 102,
+};
+// A modal dialog (bracketed by ModalBegin / ModalEnd) with a folder browser opened at
+// `initial`, OK and Cancel. True with the folder in buf when one was chosen and fits.
+RSKIT_API bool BrowseForFolder(HWND owner, const char* title, const char* initial, char* buf, size_t cap);
 
 // Paints a skin control into dc as WM_PAINT would (for tests and print-outs); false when
 // the window is not a skin control.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "editor/kit/SkinFolderBrowser_win.h"
 #include "editor/kit/SkinTab_win.h"
 
 namespace rskit {
@@ -166,6 +167,10 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
     }
     case SkinKind::Progress: className = PROGRESS_CLASSA; break;
     case SkinKind::Tab: className = WC_TABCONTROLA; break;
+    case SkinKind::FolderBrowser:
+      className = "Static";
+      style |= WS_CLIPCHILDREN;
+      break;
     default: return nullptr;
   }
   HWND hwnd = CreateWindowExA(0, className, "", style | WS_CHILD, rect.left, rect.top,
@@ -182,6 +187,7 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
       case SkinKind::Radio: control = rskit::NewButton(hwnd, module, kind); break;
       case SkinKind::Progress: control = rskit::NewProgress(hwnd, module); break;
       case SkinKind::Tab: control = rskit::NewTab(hwnd, module); break;
+      case SkinKind::FolderBrowser: control = rskit::NewFolderBrowser(hwnd, module); break;
       default: break;
     }
   } catch (...) {
