@@ -58,8 +58,8 @@ public:
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kit::kFolderToolbarId)),
                                GetModuleHandleA(nullptr), nullptr);
     tree_ = CreateWindowExA(0, WC_TREEVIEWA, nullptr,
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_NOHSCROLL |
-                                TVS_SHOWSELALWAYS,
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                TVS_NOHSCROLL | TVS_SHOWSELALWAYS,
                             0, kToolbarHeight, client.right, std::max(0L, client.bottom - kToolbarHeight), hwnd,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kit::kFolderTreeId)),
                             GetModuleHandleA(nullptr), nullptr);
