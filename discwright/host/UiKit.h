@@ -139,6 +139,8 @@ enum class SkinKind : int {
   Combo = 11,         // "ComboBox", CBS_DROPDOWN: the list with an edit field
   Edit = 12,          // "Edit" (WS_BORDER is left out: the kit draws the frame)
   TimeCodeEdit = 13,  // "Edit" holding a time code: see SetSkinTimeCodeFormat
+  Tab = 20,         // "SysTabControl32": see the tab control below
+  FolderBrowser = 21,  // "Static" holding a toolbar and a folder tree: see below
 };
 
 // Creates a skin control with the given style (WS_CHILD is added), rectangle in the
@@ -173,6 +175,41 @@ RSKIT_API bool SetSkinTimeCodeFormat(HWND edit, double rate, int rateOption);
 RSKIT_API bool SetSkinTimeCodeSeconds(HWND edit, double seconds);
 // The last value the edit took (typing counts once it is left or Enter is pressed).
 RSKIT_API bool GetSkinTimeCodeSeconds(HWND edit, double* seconds);
+
+// The tab control. The class keeps items, rectangles (TCS_FIXEDWIDTH and TCM_SETITEMSIZE
+// included), selection and image list and answers every TCM_* message; a click tells the
+// parent TCN_SELCHANGING (a nonzero answer keeps the old tab) and TCN_SELCHANGE by
+// WM_NOTIFY, and so do the arrow keys, Home and End (after TCN_KEYDOWN). The kit draws
+// each tab from image 3007 (normal, selected, hot, disabled) with its icon and text, with
+// or without TCS_OWNERDRAWFIXED: the parent gets no WM_DRAWITEM. A tab that is switched
+// off is drawn disabled and cannot be chosen by the mouse, the keyboard or
+// TCM_SETCURFOCUS; TCM_SETCURSEL (the program's own choice, no notification) still
+// selects it. Items keep their switch when others are inserted or deleted; new ones are on.
+// AttachSkinTab skins a tab control that exists already (a property sheet's, from
+// PSM_GETTABCONTROL); DetachSkinTab gives it back its own look (a tab control made by
+// CreateSkinControl keeps its skin until it is destroyed).
+RSKIT_API bool AttachSkinTab(HWND tab, HMODULE module);
+RSKIT_API bool DetachSkinTab(HWND tab);
+// False for a window that is not a skin tab control or an index that is not a tab.
+RSKIT_API bool SetSkinTabEnabled(HWND tab, int index, bool enabled);
+RSKIT_API bool SkinTabEnabled(HWND tab, int index);
+
+// The folder browser. Its window text is the chosen folder ("C:\" for a drive,
+// "C:\a\b" below it): WM_SETTEXT opens the tree down to an existing folder and selects
+// it (FALSE, nothing changed, when there is none); WM_GETTEXT reads the selection ("" when
+// none). A new selection is told to the parent as the tree view's TVN_SELCHANGED, from the
+// browser's window and id. Its children: a flat toolbar (id kFolderToolbarId; buttons Up
+// and New folder, which makes "New folder" or "New folder (n)" in the selected folder and
+// selects it) and the tree view (kFolderTreeId), filled as branches open.
+enum : int {
+  kFolderToolbarId = 1,
+  kFolderTreeId = 2,
+  kFolderUpCommand = 101,
+  kFolderNewCommand = 102,
+};
+// A modal dialog (bracketed by ModalBegin / ModalEnd) with a folder browser opened at
+// `initial`, OK and Cancel. True with the folder in buf when one was chosen and fits.
+RSKIT_API bool BrowseForFolder(HWND owner, const char* title, const char* initial, char* buf, size_t cap);
 
 // Paints a skin control into dc as WM_PAINT would (an edit: its whole window, frame and
 // text; for tests and print-outs); false when the window is not a skin control.

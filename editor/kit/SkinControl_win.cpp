@@ -3,6 +3,9 @@
 
 #include <commctrl.h>
 
+#include "editor/kit/SkinFolderBrowser_win.h"
+#include "editor/kit/SkinTab_win.h"
+
 namespace rskit {
 namespace {
 // One id for every skin control's subclass: the object pointer tells them apart.
@@ -166,6 +169,11 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
       break;
     }
     case SkinKind::Progress: className = PROGRESS_CLASSA; break;
+    case SkinKind::Tab: className = WC_TABCONTROLA; break;
+    case SkinKind::FolderBrowser:
+      className = "Static";
+      style |= WS_CLIPCHILDREN;
+      break;
     default: return nullptr;
   }
   HWND hwnd = CreateWindowExA(0, className, "", style | WS_CHILD, rect.left, rect.top,
@@ -181,6 +189,8 @@ HWND CreateSkinControl(SkinKind kind, DWORD style, const RECT& rect, HWND parent
       case SkinKind::Check:
       case SkinKind::Radio: control = rskit::NewButton(hwnd, module, kind); break;
       case SkinKind::Progress: control = rskit::NewProgress(hwnd, module); break;
+      case SkinKind::Tab: control = rskit::NewTab(hwnd, module); break;
+      case SkinKind::FolderBrowser: control = rskit::NewFolderBrowser(hwnd, module); break;
       default: break;  // the fields are made above
     }
   } catch (...) {

@@ -19,6 +19,8 @@ public:
   // Subclasses the window; on failure the caller still owns the object.
   bool Attach(HWND hwnd);
   HWND Hwnd() const { return hwnd_; }
+  // True while one of the window's messages is being handled by us.
+  bool InMessage() const { return depth_ > 0; }
   static SkinControl* From(HWND hwnd);
 
   // Draws the whole client area into dc.
