@@ -188,6 +188,7 @@ private:
   kit::Image* picture_ = nullptr;     // the last picture shown, owned
   int32_t picturesShown_ = 0;
   bool hasPicture_ = false;
+  bool showingJobEnd_ = false;  // the status shows how the last job ended
   FormatChooser formatChooser_;
   std::unique_ptr<PageWriteHost> host_;
   std::unique_ptr<LibraryWriterParts> ownParts_;

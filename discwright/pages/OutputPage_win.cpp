@@ -129,7 +129,9 @@ void OutputPage::SetSourcePath(const char*) {
 void OutputPage::StoreToProfile() {}
 
 void OutputPage::Refresh() {
+  const std::string before = outputPath_;
   SetOutputPath(profile_ ? profile_->outputPath : nullptr);
+  if (outputPath_ != before) showingJobEnd_ = false;
   if (!Hwnd()) return;
   UpdateStartButton();
   UpdateControls();
@@ -253,8 +255,8 @@ void OutputPage::ShowStatus() {
   const bool startEnabled = Item(kStartId) && IsWindowEnabled(Item(kStartId));
   const outputpage::StatusKind kind = outputpage::statusKind(
       startEnabled, !outputPath_.empty(), profile_ && profile_->sourcePath[0], state_.paused());
-  if (kind == outputpage::StatusKind::Ready || kind == outputpage::StatusKind::NoOutput ||
-      kind == outputpage::StatusKind::NoSource || state_.running()) {
+  // The end of the last job stays shown until the page shows another title.
+  if (state_.running() || !showingJobEnd_) {
     status_ = outputpage::statusText(kind, profile_ ? profile_->streamMode : 0, ElapsedSeconds(), outputPath_,
                                      Texts());
   }
@@ -479,6 +481,7 @@ int OutputPage::StartCommand() {
 
 int OutputPage::StartWriting() {
   if (!profile_) return writejob::kResultMissingInput;
+  showingJobEnd_ = false;
   status_ = KitText(outputpage::text::kWriting, 31);
   if (statusOwner_) statusOwner_->SetText(status_.c_str());
   if (progressBar_) {
@@ -589,6 +592,7 @@ void OutputPage::Finish() {
   const double elapsed = ElapsedSeconds();
   elapsedBefore_ = elapsed;
   const outputpage::Effects effects = state_.finished(outcome, code);
+  showingJobEnd_ = true;
 
   if (effects.statusText == outputpage::text::kDone) {
     status_ = KitText(outputpage::text::kDone, 64) + " " + outputpage::elapsedText(elapsed) + ")";
