@@ -602,6 +602,11 @@ void OutputPage::Finish() {
     status_.clear();
   }
   if (statusOwner_) statusOwner_->SetText(status_.c_str());
+  if (outcome == writejob::Outcome::Done && progressBar_) {
+    // The whole title is written, whatever the last tick showed.
+    SendMessageA(progressBar_, PBM_SETPOS, 100, 0);
+    SetWindowTextA(progressBar_, outputpage::progressText(writejob::kProgressEnd, "", false, Texts()).c_str());
+  }
   if (effects.resetProgress) ClearPage();
   if (effects.pageReset) kit::PageReset();
   if (effects.pauseButtonText) SetWindowTextA(Item(kPauseId), KitText(effects.pauseButtonText, 64).c_str());

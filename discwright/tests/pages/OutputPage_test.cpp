@@ -198,6 +198,10 @@ std::string EightSecondProject() {
 class OutputPageTest : public testing::Test {
 protected:
   static void SetUpTestSuite() {
+    // What an earlier run kept is never checked in place of this run's titles.
+    for (const char* name : {"page-complete.mpg", "page-after-stop.mpg", "page-stopped-no.mpg"}) {
+      DeleteFileA(KeptTitle(name).c_str());
+    }
     host_settings::setSource(&kit::Setting);
     registerSourceHooks();
   }
@@ -348,6 +352,7 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   EXPECT_EQ(page_->StatusText().rfind(KitText(43374), 0), 0u) << page_->StatusText();
   EXPECT_TRUE(IsWindowVisible(page_->Item(dw::OutputPage::kStartId)));
   EXPECT_FALSE(IsWindowVisible(page_->Item(dw::OutputPage::kStopId)));
+  EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 100);
   testsupport::SaveWindowScreenshot(sheet, "output-page-done");
 
   // The window answered throughout: no ping went unanswered or waited long.
