@@ -81,6 +81,8 @@ public:
   }
 
   std::vector<Received> received;
+  // The file the editor has open (message 2030/75 answers 2 for it).
+  std::string fileInUse;
   // Called for notifications 6 and 7: true when it started another job.
   std::function<bool(WPARAM code)> onJobEnd;
 
@@ -109,9 +111,11 @@ private:
                                                        ? reinterpret_cast<const char*>(lParam)
                                                        : ""});
         return 0;
-      case outputpage::kSheetMessage:
-        self->received.push_back({message, wParam, ""});
-        return 0;  // 75: the editor does not have the file open
+      case outputpage::kSheetMessage: {
+        const char* path = wParam == outputpage::kFileInUseQuery ? reinterpret_cast<const char*>(lParam) : nullptr;
+        self->received.push_back({message, wParam, path ? path : ""});
+        return path && !self->fileInUse.empty() && _stricmp(path, self->fileInUse.c_str()) == 0 ? 2 : 0;
+      }
       default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
@@ -288,19 +292,31 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   // From the start on, a second thread keeps asking the sheet's window something until
   // the job has ended.
   std::atomic<bool> pinging{true};
+  std::atomic<bool> holdPings{false};  // while the test itself keeps the window thread busy
+  std::atomic<bool> pingerDone{false};
   std::atomic<DWORD> slowest{0};
   std::atomic<int> pings{0}, unanswered{0};
+  std::atomic<ULONGLONG> slowestAt{0};
+  const ULONGLONG begun = GetTickCount64();
   HWND sheet = sheet_.Hwnd();
   std::thread pinger([&] {
     while (pinging) {
+      if (holdPings) {
+        Sleep(5);
+        continue;
+      }
       const ULONGLONG t0 = GetTickCount64();
       DWORD_PTR answer = 0;
       if (!SendMessageTimeoutA(sheet, kPing, 0, 0, SMTO_NORMAL, 5000, &answer) || answer != 1) ++unanswered;
       const DWORD took = static_cast<DWORD>(GetTickCount64() - t0);
-      if (took > slowest) slowest = took;
+      if (took > slowest) {
+        slowest = took;
+        slowestAt = t0 - begun;
+      }
       ++pings;
       Sleep(40);
     }
+    pingerDone = true;
   });
 
   EXPECT_FALSE(IsWindowVisible(page_->Item(dw::OutputPage::kStartId)));
@@ -322,7 +338,13 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   HWND bar = page_->Item(dw::OutputPage::kProgressBarId);
   EXPECT_GE(SendMessageA(bar, PBM_GETPOS, 0, 0), 20);
   EXPECT_NE(WindowText(bar).find('%'), std::string::npos);
-  testsupport::SaveWindowScreenshot(sheet, "output-page-writing");
+  auto screenshot = [&](const char* name) {
+    holdPings = true;
+    PumpFor(100);  // a ping on its way is answered first
+    testsupport::SaveWindowScreenshot(sheet, name);
+    holdPings = false;
+  };
+  screenshot("output-page-writing");
 
   // Pause: the file stops growing and the button offers to resume.
   Click(dw::OutputPage::kPauseId);
@@ -337,14 +359,19 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   EXPECT_EQ(FileSize(output_), pausedSize);
   EXPECT_EQ(page_->Progress(), pausedProgress);
   EXPECT_NE(WindowText(bar).find(KitText(43363)), std::string::npos);  // the paused prefix
-  testsupport::SaveWindowScreenshot(sheet, "output-page-paused");
+  screenshot("output-page-paused");
 
   Click(dw::OutputPage::kPauseId);
   EXPECT_TRUE(sheet_.Got(5));
   EXPECT_EQ(WindowText(page_->Item(dw::OutputPage::kPauseId)), KitText(outputpage::text::kPause));
+  const ULONGLONG resumedAt = GetTickCount64() - begun;
   ASSERT_TRUE(WaitForEnd());
+  const ULONGLONG endedAt = GetTickCount64() - begun;
   pinging = false;
+  PumpUntil([&] { return pingerDone.load(); }, 10000);  // its last ping is answered here
   pinger.join();
+  std::printf("[ figures  ] resumed at %llu ms, the end seen at %llu ms\n",
+              static_cast<unsigned long long>(resumedAt), static_cast<unsigned long long>(endedAt));
 
   EXPECT_EQ(sheet_.JobNotifications(), (std::vector<WPARAM>{1, 4, 5, 6}));
   EXPECT_FALSE(page_->IsRunning());
@@ -359,8 +386,10 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   EXPECT_GT(pings.load(), 10);
   EXPECT_EQ(unanswered.load(), 0);
   EXPECT_LT(slowest.load(), 1000u);
-  std::printf("[ figures  ] %d pings answered during the write, the slowest in %lu ms\n", pings.load(),
-              static_cast<unsigned long>(slowest.load()));
+  std::printf("[ figures  ] %d pings answered during the write, the slowest in %lu ms (sent at %llu ms of %llu)\n",
+              pings.load(), static_cast<unsigned long>(slowest.load()),
+              static_cast<unsigned long long>(slowestAt.load()),
+              static_cast<unsigned long long>(GetTickCount64() - begun));
 }
 
 TEST_F(OutputPageTest, StopQuestionWithEachAnswer) {
@@ -464,6 +493,38 @@ TEST_F(OutputPageTest, ClosingThePageDuringAJobJoinsItsWorker) {
   page_.reset();
   EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() <= threadsBefore; }, 5000))
       << ThreadsOfThisProcess() << " threads, " << threadsBefore << " before";
+}
+
+TEST_F(OutputPageTest, AFileTheEditorHasOpenIsReplacedByOneTheUserPicks) {
+  ASSERT_TRUE(testsupport::WriteFileBytes(output_, "in use"));
+  sheet_.fileInUse = output_;
+  answers_[text::kFileInUseEditor] = writejob::kAnswerYes;
+  const std::string other = scratch_ / "other.mpg";
+  std::string pickedFrom;
+  page_->Host().SetPicker([&](const char* path, char* out, size_t cap) {
+    pickedFrom = path;
+    std::snprintf(out, cap, "%s", other.c_str());
+    return true;
+  });
+  StartAndReach(300);
+  EXPECT_EQ(pickedFrom, output_);
+  // The sheet was asked about the file, then told the path the page writes instead.
+  bool asked = false, told = false;
+  for (const Received& r : sheet_.received) {
+    asked = asked || (r.message == outputpage::kSheetMessage && r.code == 75u && r.path == output_);
+    told = told || (r.message == outputpage::kListMessage && r.code == 8u && r.path == other);
+  }
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(told);
+  EXPECT_STREQ(page_->OutputPath(), other.c_str());
+  EXPECT_STREQ(profile_.outputPath, other.c_str());
+  EXPECT_GT(FileSize(other), 0);
+  std::string kept;
+  ASSERT_TRUE(testsupport::ReadFileBytes(output_, kept));
+  EXPECT_EQ(kept, "in use");  // the editor's file is left alone
+  answers_[text::kStopTitle] = writejob::kAnswerYes;
+  Click(dw::OutputPage::kStopId);
+  ASSERT_TRUE(WaitForEnd());
 }
 
 TEST_F(OutputPageTest, AskStopBeforeClosing) {
