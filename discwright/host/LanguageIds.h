@@ -50,4 +50,11 @@ constexpr int kTitleListTextIds[] = {
     46015, 46016, 46017, 46018, 46019, 46020, 46021, 50068, 50069, 50070,
 };
 
+// The output page: status, buttons, stream-mode names (44390 to 44398), batch problems.
+constexpr int kOutputPageTextIds[] = {
+    43340, 43341, 43342, 43343, 43363, 43374, 43375, 43376, 43377, 43378, 43379,
+    43380, 44390, 44391, 44392, 44393, 44394, 44395, 44396, 44397, 44398, 50001,
+    50045, 50046, 50047, 50048, 50049, 50050, 50051,
+};
+
 }  // namespace text
