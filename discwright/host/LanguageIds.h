@@ -55,4 +55,11 @@ constexpr int kTitleListCaption = 43368;
 constexpr int kNoOutputFolder = 44408;
 constexpr int kSheetTextIds[] = {kTitleListCaption, kNoOutputFolder, 44406, 43344, 43356};
 
+// The output page: status, buttons, stream-mode names (44390 to 44398), batch problems.
+constexpr int kOutputPageTextIds[] = {
+    43340, 43341, 43342, 43343, 43363, 43374, 43375, 43376, 43377, 43378, 43379,
+    43380, 44390, 44391, 44392, 44393, 44394, 44395, 44396, 44397, 44398, 50001,
+    50045, 50046, 50047, 50048, 50049, 50050, 50051,
+};
+
 }  // namespace text

@@ -474,6 +474,10 @@ double WriteJob::timeRemaining() const {
   return mux_ && isBusy() ? mux_->timeRemaining() : -1;
 }
 
+bool WriteJob::currentPicture(uint8_t* bits, int32_t width, int32_t height, int32_t stride) const {
+  return mux_ && bits && isBusy() && mux_->currentPicture(bits, width, height, stride);
+}
+
 Outcome WriteJob::finish(int32_t* code) {
   if (code) *code = 0;
   if (!worker_.joinable() || !workerFinished()) return Outcome::None;

@@ -208,6 +208,9 @@ class WriteJob {
   bool workerFinished() const { return record_.finished.load(std::memory_order_acquire) != 0; }
   int32_t progress() const { return record_.progress.load(std::memory_order_acquire); }
   double timeRemaining() const;
+  // The multiplexer's latest picture scaled to width x height (24-bit BGR rows from the
+  // top), for the thread that polls; false while there is none.
+  bool currentPicture(uint8_t* bits, int32_t width, int32_t height, int32_t stride) const;
   const ProgressRecord& record() const { return record_; }
   bool stopping() const { return stopping_; }
   bool stopYes() const { return stopYes_; }

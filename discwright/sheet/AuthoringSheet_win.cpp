@@ -8,6 +8,7 @@
 #include "discwright/entry/DiscWrightApi.h"
 #include "discwright/framework/DialogTemplate.h"
 #include "discwright/host/UiKit.h"
+#include "discwright/pages/OutputPage.h"
 #include "discwright/pages/SkinObjects.h"
 #include "discwright/profile/AuthoringConfig.h"
 #include "discwright/profile/CurrentProfile.h"
@@ -108,6 +109,7 @@ AuthoringSheet::AuthoringSheet()
   pages_[1] = std::make_unique<BarePage>(current_.get(), appearance_.get());
   pages_[2] = std::make_unique<BarePage>(current_.get(), appearance_.get());
   pages_[3] = MakeOutputPage(current_.get(), appearance_.get(), &output_);
+  if (output_) output_->SetSavedProfile(saved_.get());
   const intptr_t noList = kit::Setting(kSettingNoSavedList);
   savedListOption_ = !((noList & 0xFFFF) == 1 || ((noList >> 16) & 0xFFFF) == 1);
 }
@@ -539,6 +541,11 @@ void AuthoringSheet::RebuildCaption() {
       timecode = text;
   }
   caption_ = sheet::captionText(kCaptionLiteral, timecode, current_->sourcePath);
+  // While a job writes, the output page's progress shows in the caption.
+  if (output_ && output_->CaptionMirror()) {
+    const std::string mirror = output_->CaptionText();
+    if (!mirror.empty()) caption_ = mirror;
+  }
   if (Hwnd()) {
     SetCaptionText(caption_.c_str());
     SetWindowTextA(Hwnd(), caption_.c_str());

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "discwright/host/UiKit.h"
+#include "discwright/pages/OutputPage.h"
 #include "discwright/pages/SkinnedPage.h"
 #include "discwright/profile/LibraryWriterParts.h"
 #include "discwright/profile/WriteJob.h"
@@ -28,16 +29,24 @@ class EstimateHost final : public writejob::WriteHost {
 
 std::unique_ptr<SkinnedPage> MakeOutputPage(MediaProfile* profile, AppearanceRecord* appearance,
                                             OutputPage** page) {
-  if (page) *page = nullptr;
-  return std::make_unique<SkinnedPage>(profile, appearance);
+  std::unique_ptr<OutputPage> made = profile && appearance ? std::make_unique<OutputPage>(*profile, *appearance)
+                                                           : std::make_unique<OutputPage>();
+  if (page) *page = made.get();
+  return made;
 }
 
-void OutputRefresh(OutputPage*) {}
-bool OutputPageCanStart(const OutputPage*) { return false; }
-bool OutputPageBusy(const OutputPage*) { return false; }
-void OutputPageStart(OutputPage*) {}
-int OutputPageAskStop(OutputPage*) { return 1; }
-void OutputPageStopAndJoin(OutputPage*) {}
+void OutputRefresh(OutputPage* page) {
+  if (page) page->Refresh();
+}
+bool OutputPageCanStart(const OutputPage* page) { return page && page->CanStart(); }
+bool OutputPageBusy(const OutputPage* page) { return page && page->IsBusy(); }
+void OutputPageStart(OutputPage* page) {
+  if (page && page->Hwnd()) page->StartCommand();
+}
+int OutputPageAskStop(OutputPage* page) { return page ? page->AskStop() : 1; }
+void OutputPageStopAndJoin(OutputPage* page) {
+  if (page) page->StopAndJoin(true);
+}
 
 void RegisterEstimateServices() {
   // Process-wide and trivially kept: they hold no state of their own.

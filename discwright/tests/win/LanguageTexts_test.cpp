@@ -29,6 +29,12 @@ TEST_F(LanguageTextsTest, EveryTextIdTheLibraryUsesResolves) {
     EXPECT_TRUE(kit::Text(id, buffer, sizeof buffer));
     EXPECT_GT(std::strlen(buffer), 3u);
   }
+  for (int id : text::kOutputPageTextIds) {
+    SCOPED_TRACE(id);
+    char buffer[2048];
+    EXPECT_TRUE(kit::Text(id, buffer, sizeof buffer));
+    EXPECT_GT(std::strlen(buffer), 3u);
+  }
 }
 
 TEST_F(LanguageTextsTest, EachFormatTextTakesItsCallersArguments) {
@@ -49,6 +55,11 @@ TEST_F(LanguageTextsTest, EachFormatTextTakesItsCallersArguments) {
       {text::kReadOnlyOutput, {"Z:\\out\\a.mpg"}},
       {text::kFolderUnusable, {"Z:\\out"}},
       {text::kLowSpace, {700, 12}},
+      {43376, {"Z:\\clips\\a.rsp"}},                        // the output page's batch problems
+      {43377, {"Z:\\clips\\a.rsp", "Z:\\out\\a.mpg"}},
+      {43378, {"Z:\\out"}},
+      {43379, {"Z:\\out"}},
+      {43380, {"Z:\\clips\\a.rsp", "A source file could not be read."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -1,0 +1,479 @@
+// The output page under Wine, in a window standing in for the sheet that records what the
+// page tells it: a title written from clips made by ffmpeg, its progress, pause and resume,
+// the stop question with each answer (given through the page's write host), the next job
+// started from the stop notification, and closing the page during a job. The complete and
+// the kept partial titles go to <build>/page-titles for check-page-titles.
+#include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "discwright/host/LanguageIds.h"
+#include "discwright/host/UiKit.h"
+#include "discwright/pages/AppearanceRecord.h"
+#include "discwright/pages/OutputPage.h"
+#include "discwright/pages/PageWriteHost_win.h"
+#include "discwright/pages/SkinObjects.h"
+#include "discwright/profile/AuthoringConfig.h"
+#include "discwright/profile/HostEditLists.h"
+#include "discwright/profile/MediaProfile.h"
+#include "discwright/profile/ProjectAnalysis.h"
+#include "discwright/profile/ProjectText.h"
+#include "discwright/sheet/ComplianceRules.h"
+#include "discwright/tests/logic/ClipFixtures.h"
+#include "editor/kit/kit_test.h"
+#include "testing/support/ScratchFolder_win.h"
+#include "testing/support/Screenshot_win.h"
+
+namespace {
+
+constexpr UINT kPing = WM_APP + 1;
+constexpr DWORD kJobTimeoutMs = 180000;
+
+// ---- the stand-in sheet
+
+struct Received {
+  UINT message;
+  WPARAM code;
+  std::string path;
+};
+
+class SheetStandIn {
+public:
+  SheetStandIn() {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSA c = {};
+      c.lpfnWndProc = &SheetStandIn::Proc;
+      c.hInstance = GetModuleHandleA(nullptr);
+      c.lpszClassName = "OutputPageTestSheet";
+      c.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+      registered = RegisterClassA(&c) != 0;
+    }
+    hwnd_ = CreateWindowExA(0, "OutputPageTestSheet", "Output page", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40,
+                            40, 760, 360, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  }
+  ~SheetStandIn() {
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+  HWND Hwnd() const { return hwnd_; }
+
+  std::vector<WPARAM> JobNotifications() const {
+    std::vector<WPARAM> codes;
+    for (const Received& r : received)
+      if (r.message == outputpage::kJobMessage) codes.push_back(r.code);
+    return codes;
+  }
+  bool Got(WPARAM code) const {
+    const std::vector<WPARAM> codes = JobNotifications();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  }
+
+  std::vector<Received> received;
+  // Called for notifications 6 and 7: true when it started another job.
+  std::function<bool(WPARAM code)> onJobEnd;
+
+private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<SheetStandIn*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+    switch (message) {
+      case kPing:
+        return 1;
+      case outputpage::kJobMessage: {
+        self->received.push_back({message, wParam, ""});
+        if ((wParam == 6 || wParam == 7) && self->onJobEnd && self->onJobEnd(wParam)) {
+          if (lParam) *reinterpret_cast<int32_t*>(lParam) = 1;
+          return 1;
+        }
+        return 0;
+      }
+      case outputpage::kListMessage:
+      case outputpage::kPageMessage:
+        self->received.push_back({message, wParam, lParam && message == outputpage::kListMessage
+                                                       ? reinterpret_cast<const char*>(lParam)
+                                                       : ""});
+        return 0;
+      case outputpage::kSheetMessage:
+        self->received.push_back({message, wParam, ""});
+        return 0;  // 75: the editor does not have the file open
+      default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+  }
+
+  HWND hwnd_ = nullptr;
+};
+
+// ---- helpers
+
+void PumpOnce(DWORD waitMs) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const ULONGLONG until = GetTickCount64() + timeoutMs;
+  while (!condition()) {
+    if (GetTickCount64() > until) return false;
+    PumpOnce(10);
+  }
+  return true;
+}
+
+void PumpFor(DWORD ms) {
+  const ULONGLONG until = GetTickCount64() + ms;
+  while (GetTickCount64() < until) PumpOnce(10);
+}
+
+int64_t FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string KitText(int id) {
+  char buffer[512] = "";
+  kit::Text(id, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string WindowText(HWND window) {
+  char buffer[512] = "";
+  GetWindowTextA(window, buffer, sizeof buffer);
+  return buffer;
+}
+
+int ThreadsOfThisProcess() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry = {sizeof entry};
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+// Where the titles kept for the independent checks go.
+std::string KeptTitle(const std::string& name) {
+  const std::string folder = testsupport::TestBinaryFolder() + "\\..\\page-titles";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder + "\\" + name;
+}
+
+// A PAL title of eight one-second clips, the two kinds of clip taking turns.
+std::string EightSecondProject() {
+  using clip_fixtures::Entry;
+  std::vector<Entry> entries;
+  for (int n = 0; n < 8; ++n) {
+    entries.push_back({0, 1, n % 2 ? "pal8m.mpg" : "pal6m.mpg", n * 1000, (n + 1) * 1000,
+                       "In=0\r\nHasAudio=1\r\nVolume=100\r\n"});
+  }
+  return clip_fixtures::WriteProject("output-page-8s.rsp", {{0, 1, 0, 8}}, entries);
+}
+
+// ---- the fixture
+
+class OutputPageTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    host_settings::setSource(&kit::Setting);
+    registerSourceHooks();
+  }
+  static void TearDownTestSuite() {
+    removeSourceHooks();
+    host_settings::setSource(nullptr);
+  }
+
+  void SetUp() override {
+    KitTest_Reset();
+    KitTest_SetSettingsFolder(settings_.Path().c_str());
+    ASSERT_NE(sheet_.Hwnd(), nullptr);
+    project_ = EightSecondProject();
+    ASSERT_EQ(analyseProject(profile_, project_.c_str()), 0) << project_;
+    profile_.selectPreset(media::kPresetDvdPal, 1);
+    normaliseProfile(profile_, TheAuthoringConfig());
+    checkProfileAgainstPreset(profile_);
+    look_ = std::make_unique<dw::AppearanceRecord>(kit::LanguageModule());
+    page_ = std::make_unique<dw::OutputPage>(profile_, *look_);
+    ASSERT_TRUE(page_->Create(sheet_.Hwnd()));
+    RECT client;
+    GetClientRect(sheet_.Hwnd(), &client);
+    SetWindowPos(page_->Hwnd(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+    page_->Host().SetAnswerer([this](int textId, const std::string& text, unsigned type) {
+      auto it = answers_.find(textId);
+      return it != answers_.end() ? it->second : (type & 15) == writejob::kBoxInfo ? 1 : 2;
+    });
+    SetOutput(scratch_ / "title.mpg");
+  }
+
+  void TearDown() override {
+    page_.reset();
+    look_.reset();
+    dw::ReleaseSkinObjects();
+    EXPECT_EQ(KitTest_ModalDepth(), 0);
+    KitTest_Reset();
+  }
+
+  void SetOutput(const std::string& path) {
+    output_ = path;
+    DeleteFileA(path.c_str());
+    profile_.setOutputPath(path.c_str(), nullptr);
+    page_->Refresh();
+  }
+
+  void Click(int id) {
+    HWND button = page_->Item(id);
+    ASSERT_TRUE(button && IsWindowEnabled(button)) << "button " << id;
+    SendMessageA(page_->Hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  }
+
+  // Starts the job and waits until `basisPoints` of it are written.
+  void StartAndReach(int32_t basisPoints) {
+    Click(dw::OutputPage::kStartId);
+    ASSERT_TRUE(sheet_.Got(1));
+    ASSERT_TRUE(page_->IsRunning());
+    ASSERT_TRUE(PumpUntil([&] { return page_->Progress() >= basisPoints; }, kJobTimeoutMs));
+  }
+
+  bool WaitForEnd() {
+    return PumpUntil([&] { return sheet_.Got(6) || sheet_.Got(7); }, kJobTimeoutMs);
+  }
+
+  testsupport::ScratchFolder settings_;
+  testsupport::ScratchFolder scratch_;
+  SheetStandIn sheet_;
+  std::string project_;
+  std::string output_;
+  MediaProfile profile_;
+  std::unique_ptr<dw::AppearanceRecord> look_;
+  std::unique_ptr<dw::OutputPage> page_;
+  std::map<int, int> answers_ = {{text::kOverwrite, writejob::kAnswerYes}};
+};
+
+TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindowAnswers) {
+  SetOutput(KeptTitle("page-complete.mpg"));
+  EXPECT_TRUE(page_->CanStart());
+  EXPECT_TRUE(IsWindowEnabled(page_->Item(dw::OutputPage::kStartId)));
+  EXPECT_FALSE(IsWindowEnabled(page_->Item(dw::OutputPage::kPauseId)));
+  EXPECT_FALSE(IsWindowVisible(page_->Item(dw::OutputPage::kStopId)));
+
+  Click(dw::OutputPage::kStartId);
+  ASSERT_TRUE(sheet_.Got(1));
+  // From the start on, a second thread keeps asking the sheet's window something until
+  // the job has ended.
+  std::atomic<bool> pinging{true};
+  std::atomic<DWORD> slowest{0};
+  std::atomic<int> pings{0}, unanswered{0};
+  HWND sheet = sheet_.Hwnd();
+  std::thread pinger([&] {
+    while (pinging) {
+      const ULONGLONG t0 = GetTickCount64();
+      DWORD_PTR answer = 0;
+      if (!SendMessageTimeoutA(sheet, kPing, 0, 0, SMTO_NORMAL, 5000, &answer) || answer != 1) ++unanswered;
+      const DWORD took = static_cast<DWORD>(GetTickCount64() - t0);
+      if (took > slowest) slowest = took;
+      ++pings;
+      Sleep(40);
+    }
+  });
+
+  EXPECT_FALSE(IsWindowVisible(page_->Item(dw::OutputPage::kStartId)));
+  EXPECT_TRUE(IsWindowVisible(page_->Item(dw::OutputPage::kStopId)));
+  EXPECT_TRUE(IsWindowEnabled(page_->Item(dw::OutputPage::kStopId)));
+  EXPECT_TRUE(IsWindowEnabled(page_->Item(dw::OutputPage::kPauseId)));
+
+  // Progress rises, polled as the timer shows it.
+  std::vector<int32_t> seen;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const int32_t p = page_->Progress();
+        if (seen.empty() || seen.back() != p) seen.push_back(p);
+        return p >= 3000;
+      },
+      kJobTimeoutMs));
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GE(seen.size(), 3u);
+  HWND bar = page_->Item(dw::OutputPage::kProgressBarId);
+  EXPECT_GE(SendMessageA(bar, PBM_GETPOS, 0, 0), 20);
+  EXPECT_NE(WindowText(bar).find('%'), std::string::npos);
+  testsupport::SaveWindowScreenshot(sheet, "output-page-writing");
+
+  // Pause: the file stops growing and the button offers to resume.
+  Click(dw::OutputPage::kPauseId);
+  EXPECT_TRUE(sheet_.Got(4));
+  EXPECT_TRUE(page_->IsPaused());
+  EXPECT_EQ(WindowText(page_->Item(dw::OutputPage::kPauseId)), KitText(outputpage::text::kResume));
+  PumpFor(500);  // what the worker's current step writes
+  const int64_t pausedSize = FileSize(output_);
+  const int32_t pausedProgress = page_->Progress();
+  PumpFor(1500);
+  EXPECT_GT(pausedSize, 0);
+  EXPECT_EQ(FileSize(output_), pausedSize);
+  EXPECT_EQ(page_->Progress(), pausedProgress);
+  EXPECT_NE(WindowText(bar).find(KitText(43363)), std::string::npos);  // the paused prefix
+  testsupport::SaveWindowScreenshot(sheet, "output-page-paused");
+
+  Click(dw::OutputPage::kPauseId);
+  EXPECT_TRUE(sheet_.Got(5));
+  EXPECT_EQ(WindowText(page_->Item(dw::OutputPage::kPauseId)), KitText(outputpage::text::kPause));
+  ASSERT_TRUE(WaitForEnd());
+  pinging = false;
+  pinger.join();
+
+  EXPECT_EQ(sheet_.JobNotifications(), (std::vector<WPARAM>{1, 4, 5, 6}));
+  EXPECT_FALSE(page_->IsRunning());
+  EXPECT_GT(FileSize(output_), pausedSize);
+  EXPECT_EQ(page_->StatusText().rfind(KitText(43374), 0), 0u) << page_->StatusText();
+  EXPECT_TRUE(IsWindowVisible(page_->Item(dw::OutputPage::kStartId)));
+  EXPECT_FALSE(IsWindowVisible(page_->Item(dw::OutputPage::kStopId)));
+  testsupport::SaveWindowScreenshot(sheet, "output-page-done");
+
+  // The window answered throughout: no ping went unanswered or waited long.
+  EXPECT_GT(pings.load(), 10);
+  EXPECT_EQ(unanswered.load(), 0);
+  EXPECT_LT(slowest.load(), 1000u);
+  std::printf("[ figures  ] %d pings answered during the write, the slowest in %lu ms\n", pings.load(),
+              static_cast<unsigned long>(slowest.load()));
+}
+
+TEST_F(OutputPageTest, StopQuestionWithEachAnswer) {
+  struct Case {
+    const char* name;
+    bool pausedFirst;
+    int answer;
+  } const cases[] = {
+      {"cancel while running", false, writejob::kAnswerCancel},
+      {"cancel while paused", true, writejob::kAnswerCancel},
+      {"no keeps the part written", false, writejob::kAnswerNo},
+      {"yes deletes it, even when paused", true, writejob::kAnswerYes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_.received.clear();
+    const std::string output =
+        c.answer == writejob::kAnswerNo ? KeptTitle("page-stopped-no.mpg") : scratch_ / (std::string(c.name) + ".mpg");
+    SetOutput(output);
+    StartAndReach(1000);
+    if (c.pausedFirst) Click(dw::OutputPage::kPauseId);
+    const int resetsBefore = KitTest_PageResets();
+    const size_t askedBefore = page_->Host().AskedSoFar().size();
+
+    answers_[text::kStopTitle] = c.answer;
+    Click(dw::OutputPage::kStopId);
+    ASSERT_EQ(page_->Host().AskedSoFar().size(), askedBefore + 1);
+    const auto& question = page_->Host().AskedSoFar().back();
+    EXPECT_EQ(question.type, writejob::kBoxYesNoCancel);
+    EXPECT_NE(question.text.find(output), std::string::npos);
+    EXPECT_NE(question.text.find(KitText(text::kStopQuestion).substr(0, 63)), std::string::npos);
+
+    if (c.answer == writejob::kAnswerCancel) {
+      EXPECT_TRUE(page_->IsRunning());
+      EXPECT_EQ(page_->IsPaused(), c.pausedFirst);
+      EXPECT_FALSE(sheet_.Got(7));
+      if (c.pausedFirst) {
+        // Still paused: nothing more is written until the user resumes.
+        EXPECT_EQ(WindowText(page_->Item(dw::OutputPage::kPauseId)), KitText(outputpage::text::kResume));
+        PumpFor(500);
+        const int64_t size = FileSize(output);
+        PumpFor(1000);
+        EXPECT_EQ(FileSize(output), size);
+        Click(dw::OutputPage::kPauseId);
+      } else {
+        const int32_t at = page_->Progress();
+        EXPECT_TRUE(PumpUntil([&] { return page_->Progress() > at + 300; }, kJobTimeoutMs));
+      }
+      // End this job without keeping anything.
+      answers_[text::kStopTitle] = writejob::kAnswerYes;
+      Click(dw::OutputPage::kStopId);
+    }
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(sheet_.Got(6)) << "a stop is never a finished title";
+    EXPECT_TRUE(sheet_.Got(7));
+    EXPECT_FALSE(page_->IsRunning());
+    EXPECT_EQ(WindowText(page_->Item(dw::OutputPage::kPauseId)), KitText(outputpage::text::kPause));
+    if (c.answer == writejob::kAnswerNo) {
+      EXPECT_GT(FileSize(output), 0);
+      EXPECT_EQ(page_->StatusText(), KitText(50001));
+    } else {
+      EXPECT_EQ(FileSize(output), -1);
+      EXPECT_EQ(page_->StatusText(), "");
+      EXPECT_EQ(KitTest_PageResets(), resetsBefore + 1);
+    }
+  }
+}
+
+TEST_F(OutputPageTest, TheNextJobStartsFromTheStopNotificationAndWritesACompleteFile) {
+  const std::string next = KeptTitle("page-after-stop.mpg");
+  DeleteFileA(next.c_str());
+  int started = 0;
+  sheet_.onJobEnd = [&](WPARAM code) {
+    if (code != 7 || started++) return false;
+    // As the sheet's batch does: the next title, started from within the notification.
+    profile_.setOutputPath(next.c_str(), nullptr);
+    page_->SetOutputPath(next.c_str());
+    return page_->StartCommand() == 0;
+  };
+  StartAndReach(1000);
+  answers_[text::kStopTitle] = writejob::kAnswerNo;
+  Click(dw::OutputPage::kStopId);
+  ASSERT_TRUE(PumpUntil([&] { return sheet_.Got(6); }, kJobTimeoutMs));
+  EXPECT_EQ(sheet_.JobNotifications(), (std::vector<WPARAM>{1, 7, 1, 6}));
+  EXPECT_GT(FileSize(output_), 0);  // the first one's part, kept by No
+  EXPECT_GT(FileSize(next), FileSize(output_));
+  EXPECT_FALSE(page_->IsRunning());
+}
+
+TEST_F(OutputPageTest, ClosingThePageDuringAJobJoinsItsWorker) {
+  const int threadsBefore = ThreadsOfThisProcess();
+  StartAndReach(500);
+  EXPECT_GT(ThreadsOfThisProcess(), threadsBefore);
+  const ULONGLONG t0 = GetTickCount64();
+  DestroyWindow(page_->Hwnd());
+  const ULONGLONG took = GetTickCount64() - t0;
+  EXPECT_FALSE(page_->IsRunning());
+  EXPECT_EQ(FileSize(output_), -1);  // closing stops as answer yes: nothing half-written stays
+  EXPECT_FALSE(sheet_.Got(6));
+  EXPECT_LT(took, 20000u);
+  page_.reset();
+  EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() <= threadsBefore; }, 5000))
+      << ThreadsOfThisProcess() << " threads, " << threadsBefore << " before";
+}
+
+TEST_F(OutputPageTest, AskStopBeforeClosing) {
+  EXPECT_EQ(page_->AskStop(), 1);  // no job: no question
+  EXPECT_TRUE(page_->Host().AskedSoFar().empty());
+
+  StartAndReach(500);
+  answers_[text::kStopTitle] = writejob::kAnswerCancel;
+  EXPECT_EQ(page_->AskStop(), 0);
+  EXPECT_TRUE(page_->IsRunning());
+  answers_[text::kStopTitle] = writejob::kAnswerYes;
+  EXPECT_EQ(page_->AskStop(), 1);
+  EXPECT_FALSE(page_->IsRunning());  // its end was awaited with the window answering
+  EXPECT_EQ(sheet_.JobNotifications(), (std::vector<WPARAM>{1, 7}));
+  EXPECT_EQ(FileSize(output_), -1);
+}
+
+}  // namespace
