@@ -203,17 +203,11 @@ bool AuthoringSheet::OnInitDialog() {
   const AuthoringConfig& config = TheAuthoringConfig();
   RECT window;
   GetWindowRect(Hwnd(), &window);
+  // The screens' area (the bounding box of every monitor).
   std::vector<sheet::Rect> monitors;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        MONITORINFO info = {};
-        info.cbSize = sizeof info;
-        if (GetMonitorInfoA(monitor, &info))
-          reinterpret_cast<std::vector<sheet::Rect>*>(data)->push_back(FromRect(info.rcWork));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&monitors));
+  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (vw > 0 && vh > 0) monitors.push_back({vx, vy, vx + vw, vy + vh});
   const dw::geo::Point at = sheet::checkedPosition(config.sheetX, config.sheetY,
                                                    {window.right - window.left, window.bottom - window.top}, monitors);
   SetWindowPos(Hwnd(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
