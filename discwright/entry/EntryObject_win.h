@@ -1,17 +1,23 @@
 // The entry object behind one LibraryEntry: what the editor drives DiscWright through.
-// It owns the authoring sheet once one exists; until the sheet is built every operation
-// answers as for "no sheet or window".
+// It owns the authoring sheet once one exists (from the first Open or SetHostWindow); an
+// operation that needs the sheet's window answers 0, or does nothing, while there is none.
 #pragma once
 
 #include <windows.h>
+
+#include <memory>
 
 #include "discwright/entry/DiscWrightApi.h"
 
 namespace dw {
 
+class AuthoringSheet;
+
 class EntryObject {
 public:
-  EntryObject() = default;
+  EntryObject();
+  // A job still writing is stopped without a question and its worker joined first.
+  ~EntryObject();
   EntryObject(const EntryObject&) = delete;
   EntryObject& operator=(const EntryObject&) = delete;
 
@@ -33,8 +39,10 @@ public:
 
 private:
   HWND SheetWindow() const;
+  bool EnsureSheet();
 
   HWND hostWindow_ = nullptr;
+  std::unique_ptr<AuthoringSheet> sheet_;
 };
 
 }  // namespace dw

@@ -50,6 +50,11 @@ constexpr int kTitleListTextIds[] = {
     46015, 46016, 46017, 46018, 46019, 46020, 46021, 50068, 50069, 50070,
 };
 
+// The authoring sheet: the title list's caption and fold button, the output-folder probe.
+constexpr int kTitleListCaption = 43368;
+constexpr int kNoOutputFolder = 44408;
+constexpr int kSheetTextIds[] = {kTitleListCaption, kNoOutputFolder, 44406, 43344, 43356};
+
 // The output page: status, buttons, stream-mode names (44390 to 44398), batch problems.
 constexpr int kOutputPageTextIds[] = {
     43340, 43341, 43342, 43343, 43363, 43374, 43375, 43376, 43377, 43378, 43379,

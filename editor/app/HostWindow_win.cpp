@@ -64,6 +64,18 @@ LRESULT CALLBACK HostWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         case DW_MSG_HOST_FORWARD:
         case DW_MSG_SHEET:
           return self->OnHostMessage(message, wParam, lParam);
+        case WM_COMMAND:
+          if (self->menuHandler_ && lParam == 0) {
+            self->menuHandler_(LOWORD(wParam));
+            return 0;
+          }
+          break;
+        case WM_CLOSE:
+          if (self->menuHandler_) {
+            self->menuHandler_(kMenuExit);
+            return 0;
+          }
+          break;
         case WM_MOVE:
           self->log_.Linef("message WM_MOVE x=%d y=%d", static_cast<short>(LOWORD(lParam)),
                            static_cast<short>(HIWORD(lParam)));
@@ -78,6 +90,23 @@ LRESULT CALLBACK HostWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     }
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool HostWindow::AddMenu(std::function<void(int)> handler) {
+  if (!hwnd_) return false;
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, kMenuOpen, "&Open in DiscWright...\tCtrl+O");
+  AppendMenuA(file, MF_STRING, kMenuWrite, "&Write the title");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(file, MF_STRING, kMenuExit, "E&xit");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  if (!SetMenu(hwnd_, bar)) {
+    DestroyMenu(bar);
+    return false;
+  }
+  menuHandler_ = std::move(handler);
+  return true;
 }
 
 LRESULT HostWindow::Answer(UINT message, WPARAM code) const {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,6 +32,11 @@ public:
 
   static const char* ClassName() { return "ReelsmithMainWindow"; }
 
+  // The editor's menu: the File menu's commands go to handler (kMenu... ids); closing the
+  // window ends the message loop.
+  enum : int { kMenuOpen = 40001, kMenuWrite = 40002, kMenuExit = 40003 };
+  bool AddMenu(std::function<void(int)> handler);
+
 private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnHostMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,6 +49,7 @@ private:
   HWND hwnd_ = nullptr;
   std::map<std::pair<UINT, WPARAM>, LRESULT> answers_;
   std::string preparedFile_;
+  std::function<void(int)> menuHandler_;
 };
 
 }  // namespace reelsmith

@@ -1,7 +1,12 @@
 #include "editor/app/StandinScript_win.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+#include <vector>
+
+#include "testing/support/Screenshot_win.h"
 
 #include "editor/kit/RsKitHost.h"
 #include "editor/kit/kit_test.h"
@@ -10,6 +15,84 @@ namespace reelsmith {
 namespace {
 
 long long Number(const std::string& word) { return std::strtoll(word.c_str(), nullptr, 0); }
+
+// Handles the thread's messages for up to ms milliseconds, or until done() holds.
+template <typename Done>
+bool PumpUntil(DWORD ms, Done done) {
+  const DWORD until = GetTickCount() + ms;
+  MSG message;
+  for (;;) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (done()) return true;
+    if (static_cast<LONG>(until - GetTickCount()) <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+long long FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+// The control with this id among the window's descendants (the pages' buttons too).
+HWND FindControl(HWND root, int id) {
+  struct Search { int id; HWND found; } search = {id, nullptr};
+  EnumChildWindows(
+      root,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The sheet's screen area as a PNG (24-bit rows from the screen).
+bool SaveWindowPicture(HWND window, const std::string& path) {
+  RECT r;
+  if (!window || !GetWindowRect(window, &r)) return false;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    GdiFlush();
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3 * height);
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* row = static_cast<const unsigned char*>(bits) + static_cast<size_t>(y) * stride;
+      for (int x = 0; x < width; ++x) {
+        unsigned char* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        out[0] = row[x * 3 + 2];
+        out[1] = row[x * 3 + 1];
+        out[2] = row[x * 3];
+      }
+    }
+    ok = testsupport::WritePng(path, width, height, rgb.data());
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
 
 template <typename T>
 T Bind(HMODULE module, const char* name) {
@@ -58,6 +141,24 @@ HMODULE StandinScript::Kit() {
       setMainWindow(window_.Hwnd());
   }
   return kit_;
+}
+
+HWND StandinScript::SheetWindow() {
+  // The sheet's window: the editor's own windows of its thread that DiscWright made.
+  if (!library_.Loaded() || !constructed_) return nullptr;
+  struct Search { HWND host; HWND found; } search = {window_.Hwnd(), nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        char name[16] = "";
+        GetClassNameA(window, name, sizeof name);
+        if (window == s->host || std::string(name) != "#32770" || GetWindow(window, GW_OWNER) != s->host) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 bool StandinScript::NeedEntry() {
@@ -234,6 +335,81 @@ bool StandinScript::EntryCall(const std::vector<std::string>& words) {
   if (name == "applyprofile") {
     log_.Linef("  applyprofile -> %d", api.LibraryEntry_ApplyProfile(&entry_, profile_));
     return true;
+  }
+  if (name == "click" && words.size() == 2) {
+    // A button of the sheet or of one of its pages, pressed as a user would.
+    HWND sheet = SheetWindow();
+    HWND control = sheet ? FindControl(sheet, static_cast<int>(Number(words[1]))) : nullptr;
+    if (!control || !IsWindowEnabled(control)) {
+      log_.Line(control ? "  not enabled" : "  no such control");
+      return false;
+    }
+    SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+    return true;
+  }
+  if (name == "waitjob" && words.size() == 2) {
+    // Until the job ends, answering every message meanwhile.
+    const DWORD start = GetTickCount();
+    const bool ended = PumpUntil(static_cast<DWORD>(Number(words[1])),
+                                 [&] { return api.LibraryEntry_IsJobRunning(&entry_) == 0; });
+    log_.Linef(ended ? "  job ended (%lu ms)" : "  job still running after %lu ms",
+               static_cast<unsigned long>(GetTickCount() - start));
+    return ended;
+  }
+  if (name == "waitsize" && words.size() == 4) {
+    // Until the file holds at least that many bytes.
+    const long long bytes = Number(words[2]);
+    const bool grown = PumpUntil(static_cast<DWORD>(Number(words[3])),
+                                 [&] { return FileSize(words[1]) >= bytes; });
+    log_.Line(grown ? "  file grown" : "  file did not grow");
+    return grown;
+  }
+  if (name == "filesize" && words.size() == 2) {
+    log_.Linef("  filesize %lld", FileSize(words[1]));
+    return true;
+  }
+  if (name == "ping" && words.size() == 3) {
+    // Messages sent to the sheet over a while: each must be answered at once, whatever the
+    // job is doing. Logs the slowest answer.
+    const int count = static_cast<int>(Number(words[1]));
+    const DWORD gap = static_cast<DWORD>(Number(words[2]));
+    LARGE_INTEGER frequency, before, after;
+    QueryPerformanceFrequency(&frequency);
+    double slowest = 0;
+    for (int i = 0; i < count; ++i) {
+      QueryPerformanceCounter(&before);
+      api.LibraryEntry_SendToSheet(&entry_, DW_MSG_SHEET, DW_CODE_EXPAND_LIST, 0);
+      QueryPerformanceCounter(&after);
+      const double ms = 1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) / frequency.QuadPart;
+      if (ms > slowest) slowest = ms;
+      PumpUntil(gap, [] { return false; });
+    }
+    log_.Linef("  ping %d answered, slowest %.1f ms", count, slowest);
+    return true;
+  }
+  if (name == "addfiles" && words.size() >= 2) {
+    // The editor hands the sheet files for its title list: a movable block of a count and
+    // the paths, owned (and freed) by the editor.
+    std::string bytes(4, '\0');
+    const uint32_t count = static_cast<uint32_t>(words.size() - 1);
+    std::memcpy(&bytes[0], &count, 4);
+    for (size_t i = 1; i < words.size(); ++i) bytes += words[i] + '\0';
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!block) return false;
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    const LRESULT result = api.LibraryEntry_SendToSheet(&entry_, DW_MSG_SHEET, DW_CODE_ADD_FILES,
+                                                        reinterpret_cast<LPARAM>(block));
+    GlobalFree(block);
+    log_.Linef("  addfiles -> %lld", static_cast<long long>(result));
+    return true;
+  }
+  if (name == "picture" && words.size() == 2) {
+    PumpUntil(300, [] { return false; });  // let the sheet paint
+    const bool saved = SaveWindowPicture(SheetWindow(), words[1]);
+    log_.Line(saved ? "  picture saved" : "  no picture");
+    return saved;
   }
   if (name == "readrange" && words.size() == 3 && profile_) {
     api.LibraryEntry_ReadRange(&entry_, profile_, words[1].c_str(),

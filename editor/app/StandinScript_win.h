@@ -17,6 +17,12 @@
 //   settings folder         the kit's settings folder (tests)
 //   boxes answer...         script the kit's message boxes with these answers
 //   pump ms                 handle messages for a while
+//   click id                press a button of the sheet or of its pages (WM_COMMAND)
+//   waitjob ms              handle messages until the job ends (fails after ms)
+//   waitsize file bytes ms  handle messages until the file holds that many bytes
+//   filesize file           log the file's size (-1: none)
+//   ping count gapms        send the sheet count messages, gap apart; log the slowest answer
+//   picture file.png        the sheet's screen area as a picture
 #pragma once
 
 #include <windows.h>
@@ -51,6 +57,7 @@ private:
   bool Command(const std::vector<std::string>& words);
   bool EntryCall(const std::vector<std::string>& words);
   bool NeedEntry();
+  HWND SheetWindow();
   HMODULE Kit();
 
   HostLog& log_;

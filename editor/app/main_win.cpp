@@ -6,8 +6,14 @@
 //   Reelsmith.exe /script FILE [/log FILE] [/show]
 // it opens its main window, runs the script (StandinScript_win.h) against DiscWright.dll,
 // logs every command and every message DiscWright sends the editor (default log:
-// "reelsmith.log" beside the program), and ends with the number of failed commands.
+// "reelsmith.log" beside the program), and ends with the number of failed commands. With
+//   Reelsmith.exe /open [PROJECT-OR-CLIP] [/log FILE]
+// it is the editor a user sees: its main window with a File menu (open a project or clip
+// in DiscWright, write the title, exit), DiscWright's sheet opened on the project, and the
+// log of every message DiscWright sends; it ends when the main window is closed.
 #include <windows.h>
+
+#include <commdlg.h>
 
 #include <cstring>
 #include <string>
@@ -55,6 +61,55 @@ bool ReadText(const std::string& path, std::string& text) {
   return true;
 }
 
+// The interactive editor: menu, sheet, message loop.
+int RunInteractive(const std::string& folder, const std::string& project, reelsmith::HostLog& log) {
+  reelsmith::HostWindow window(log);
+  if (!window.Create(true)) {
+    log.Line("main window not created");
+    return 1;
+  }
+  ShowWindow(window.Hwnd(), SW_SHOW);
+  int failures = 0;
+  {
+    reelsmith::StandinScript runner(log, window, folder);
+    auto open = [&](const std::string& path) {
+      return runner.Run(path.empty() ? "open" : "open \"" + path + "\"");
+    };
+    window.AddMenu([&](int id) {
+      if (id == reelsmith::HostWindow::kMenuOpen) {
+        char path[MAX_PATH] = "";
+        OPENFILENAMEA dialog = {};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = window.Hwnd();
+        dialog.lpstrFilter = "Projects and clips\0*.rsp;*.mpg;*.mp4;*.avi;*.mov;*.mkv;*.wav;*.mp2\0All files\0*.*\0";
+        dialog.lpstrFile = path;
+        dialog.nMaxFile = sizeof path;
+        dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+        if (GetOpenFileNameA(&dialog)) open(path);
+      } else if (id == reelsmith::HostWindow::kMenuWrite) {
+        runner.Run("send 273 2008 0");  // WM_COMMAND 2008: write the current title
+      } else if (id == reelsmith::HostWindow::kMenuExit) {
+        runner.Run("stopjob");
+        DestroyWindow(window.Hwnd());
+        PostQuitMessage(0);
+      }
+    });
+    runner.Run("load");
+    runner.Run("construct");
+    runner.Run("sethost");
+    open(project);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    runner.Finish();
+    failures = runner.Failures();
+  }
+  log.Linef("end, %d failed", failures);
+  return failures;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -62,17 +117,22 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!RecordStart(folder)) return 1;
 
   std::vector<std::string> words = reelsmith::SplitWords(GetCommandLineA());
-  std::string scriptPath, logPath = folder + "\\reelsmith.log";
-  bool show = false;
+  std::string scriptPath, logPath = folder + "\\reelsmith.log", project;
+  bool show = false, interactive = false;
   for (size_t i = 1; i < words.size(); ++i) {
     if (words[i] == "/script" && i + 1 < words.size()) scriptPath = words[++i];
+    else if (words[i] == "/open") {
+      interactive = true;
+      if (i + 1 < words.size() && words[i + 1][0] != '/') project = words[++i];
+    }
     else if (words[i] == "/log" && i + 1 < words.size()) logPath = words[++i];
     else if (words[i] == "/show") show = true;
   }
-  if (scriptPath.empty()) return 0;
+  if (scriptPath.empty() && !interactive) return 0;
 
   reelsmith::HostLog log;
   log.OpenFile(logPath);
+  if (interactive) return RunInteractive(folder, project, log);
   std::string script;
   if (!ReadText(scriptPath, script)) {
     log.Line("script not found: " + scriptPath);

@@ -80,26 +80,61 @@ TEST_F(EntryObjectTest, AFreshEntryObjectHasNoSheetAndAnswersAsWithoutOne) {
   EXPECT_EQ(api_->LibraryEntry_SendToSheet(&entry, DW_MSG_SHEET, DW_CODE_SHEET_CLOSED, 0), 0);
   EXPECT_EQ(api_->LibraryEntry_ExportProject(&entry, "Z:\\nothing.rsp"), 0);
   EXPECT_EQ(api_->LibraryEntry_ExportProjectTo(&entry, "Z:\\nothing.rsp", "Z:\\out.mpg"), 0);
+  // The host window makes the sheet object, not its window: what needs the window still
+  // answers 0 or does nothing.
   api_->LibraryEntry_SetHostWindow(&entry, host);
+  EXPECT_NE(api_->LibraryEntry_GetSheet(&entry), nullptr);
   api_->LibraryEntry_PlaceSheet(&entry, nullptr, 1, 2, 300, 200, SWP_NOZORDER);
   api_->LibraryEntry_ShowSheet(&entry, SW_SHOW);
-  // The sheet is not part of the library yet: no window can be opened.
-  EXPECT_EQ(api_->LibraryEntry_Open(&entry, host, SW_SHOW, &position, nullptr), 0);
-  EXPECT_EQ(api_->LibraryEntry_Open(&entry, host, SW_SHOW, nullptr, "Z:\\nothing.rsp"), 0);
-  EXPECT_EQ(api_->LibraryEntry_GetSheet(&entry), nullptr);
   EXPECT_EQ(api_->LibraryEntry_IsSheetVisible(&entry), 0);
-
+  EXPECT_EQ(api_->LibraryEntry_ExportProjectTo(&entry, "Z:\\nothing.rsp", "Z:\\out.mpg"), 0);
   MediaProfile* profile = api_->DiscWright_NewProfile();
   ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(api_->LibraryEntry_ApplyProfile(&entry, profile), 0);
+
+  // Open without a project (and nothing remembered) only shows the sheet, where asked.
+  KitTest_ScriptMessageBoxes(1);
+  EXPECT_EQ(api_->LibraryEntry_Open(&entry, host, SW_SHOW, &position, nullptr), 1);
+  EXPECT_EQ(api_->LibraryEntry_IsSheetVisible(&entry), 1);
+  HWND sheet = FindWindowExA(nullptr, nullptr, "#32770", "DiscWright");
+  ASSERT_NE(sheet, nullptr);
+  RECT r;
+  GetWindowRect(sheet, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right - r.left, 380);
+  EXPECT_EQ(GetWindow(sheet, GW_OWNER), host);
+  EXPECT_EQ(KitTest_BoxCount(), 0);
+  // A project that gives no title: the sheet says so once and stays as it was.
+  KitTest_QueueAnswer(1);
+  EXPECT_EQ(api_->LibraryEntry_Open(&entry, host, SW_SHOW, nullptr, "Z:\\nothing.rsp"), 1);
+  ASSERT_EQ(KitTest_BoxCount(), 1);
+  KitTestBox box = {};
+  ASSERT_TRUE(KitTest_GetBox(0, &box));
+  EXPECT_NE(std::string(box.text).find("nothing.rsp"), std::string::npos) << box.text;
+  // A profile whose source is gone does not become current (message 44406).
+  KitTest_QueueAnswer(1);
+  EXPECT_EQ(api_->LibraryEntry_ApplyProfile(&entry, profile), 0);
+  EXPECT_EQ(KitTest_BoxCount(), 2);
+  EXPECT_EQ(KitTest_UnscriptedBoxes(), 0);
+  // A sheet that is there answers: the fold of its title list (folded at first).
+  EXPECT_EQ(api_->LibraryEntry_SendToSheet(&entry, DW_MSG_SHEET, DW_CODE_EXPAND_LIST, 1), 1);
+  GetWindowRect(sheet, &r);
+  EXPECT_EQ(r.bottom - r.top, 551);
+  EXPECT_EQ(api_->LibraryEntry_SendToSheet(&entry, DW_MSG_SHEET, DW_CODE_EXPAND_LIST, 2), 0);
+  GetWindowRect(sheet, &r);
+  EXPECT_EQ(r.bottom - r.top, 375);
+  EXPECT_EQ(api_->LibraryEntry_StopJob(&entry), 1);  // a sheet without a job may close
+
   // A default profile, as DiscWright makes one (same compiler, same layout).
   const MediaProfile local;
   EXPECT_EQ(local.sameAs(*profile), 1);
-  EXPECT_EQ(api_->LibraryEntry_ApplyProfile(&entry, profile), 0);
   api_->LibraryEntry_ReadRange(&entry, profile, "Z:\\nothing.rsp", 1);
   api_->DiscWright_DeleteProfile(profile);
 
   api_->LibraryEntry_Destruct(&entry);
   EXPECT_EQ(entry.opaque, nullptr);
+  EXPECT_FALSE(IsWindow(sheet));
   api_->LibraryEntry_Destruct(&entry);  // a second destruction finds nothing to do
   DestroyWindow(host);
 }

@@ -58,7 +58,7 @@ TEST_F(StandinProcessTest, LoadsDiscWrightDrivesTheEntryObjectAndUnloads) {
   const DWORD exitCode = Run(
       "# an editor session\r\n"
       "load\r\nconstruct\r\nsheet\r\nsethost\r\nisjob\r\nopen\r\nsheet\r\n"
-      "newprofile\r\napplyprofile\r\ndeleteprofile\r\nstopjob\r\ndestruct\r\nunload\r\n");
+      "newprofile\r\nboxes 1\r\napplyprofile\r\ndeleteprofile\r\nstopjob\r\ndestruct\r\nunload\r\n");
   EXPECT_EQ(exitCode, 0u);
   const std::vector<std::string> expected = {
       "> load", "  loaded, 17 exports bound",
@@ -66,16 +66,32 @@ TEST_F(StandinProcessTest, LoadsDiscWrightDrivesTheEntryObjectAndUnloads) {
       "> sheet", "  sheet=null visible=0",
       "> sethost",
       "> isjob", "  isjob -> 0",
-      "> open", "  open -> 0",
-      "> sheet", "  sheet=null visible=0",
+      "> open", "  open -> 1",
+      "> sheet", "  sheet=object visible=1",
       "> newprofile", "  profile made",
-      "> applyprofile", "  applyprofile -> 0",
+      "> boxes 1",
+      "> applyprofile", "  applyprofile -> 0",  // no source: not taken (one box)
       "> deleteprofile", "  profile deleted",
       "> stopjob", "  stopjob -> 1",
       "> destruct", "  destructed",
       "> unload", "  unloaded",
       "end, 0 failed"};
-  EXPECT_EQ(Lines(dwtest::ReadText(folder_ / "run.log")), expected);
+  // The script's lines; the messages the sheet sent the editor are checked apart (their
+  // arguments hold window handles).
+  std::vector<std::string> script, messages;
+  for (const std::string& line : Lines(dwtest::ReadText(folder_ / "run.log")))
+    (line.rfind("message ", 0) == 0 ? messages : script).push_back(line);
+  EXPECT_EQ(script, expected);
+  // Opening: the sheet is placed (its position record), becomes active (68) and asks for
+  // the editor's prepared file (2025/71, answered 0).
+  auto has = [&](const std::string& start) {
+    for (const std::string& m : messages)
+      if (m.rfind(start, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("message 2030 sheet=0x")) << messages.size();
+  EXPECT_TRUE(has("message 2030 68 "));
+  EXPECT_TRUE(has("message 2025 71 -> 0"));
   // Every start is recorded, a scripted one too.
   EXPECT_NE(dwtest::ReadText(folder_ / "standin-starts.log").find("/script"), std::string::npos);
 }
