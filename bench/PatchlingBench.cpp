@@ -17,14 +17,16 @@
 
 #include <string>
 
-#include "engine/ManifestReader_win.h"
-#include "engine/Places_win.h"
-#include "engine/Settings_win.h"
-#include "transfer/HttpLink.h"
-#include "transfer/UpdateJob.h"
-#include "transfer/Md5.h"
-#include "app/Flavour.h"
-#include "transfer/PackedFile.h"
+#include "updater/engine/ManifestReader_win.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/transfer/HttpLink.h"
+#include "updater/transfer/UpdateJob.h"
+#include "updater/transfer/Md5.h"
+#include "updater/app/Flavour.h"
+#include "updater/transfer/PackedFile.h"
+
+using namespace patchling;
 
 namespace {
 

@@ -74,6 +74,12 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
   return ok != FALSE;
 }
 
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) bytes.clear();
+  return bytes;
+}
+
 bool FileIsThere(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

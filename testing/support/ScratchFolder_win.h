@@ -28,6 +28,8 @@ std::string TestBinaryFolder();
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes);  // creates folders
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+// The whole file; empty when it is missing or cannot be read.
+std::string FileBytes(const std::string& path);
 bool FileIsThere(const std::string& path);    // a file, not a folder
 bool FolderIsThere(const std::string& path);
 // Creates the folders above a file path that are missing.

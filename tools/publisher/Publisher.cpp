@@ -1,4 +1,4 @@
-#include "Publisher.h"
+#include "tools/publisher/Publisher.h"
 
 #include <iconv.h>
 #include <unistd.h>
@@ -12,17 +12,19 @@
 #include <map>
 #include <set>
 
-#include "ReleaseNotes.h"
-#include "Signing.h"
-#include "engine/Manifest.h"
-#include "engine/ManifestExpiry.h"
-#include "engine/ManifestSignature.h"
-#include "engine/Places.h"
-#include "engine/SafePath.h"
-#include "engine/VersionProbe.h"
-#include "transfer/Md5.h"
-#include "transfer/PackedFile.h"
-#include "transfer/Sha256.h"
+#include "tools/publisher/ReleaseNotes.h"
+#include "tools/publisher/Signing.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/ManifestExpiry.h"
+#include "updater/engine/ManifestSignature.h"
+#include "updater/engine/Places.h"
+#include "updater/engine/SafePath.h"
+#include "updater/engine/VersionProbe.h"
+#include "updater/transfer/Md5.h"
+#include "updater/transfer/PackedFile.h"
+#include "updater/transfer/Sha256.h"
+
+namespace patchling {
 
 namespace fs = std::filesystem;
 
@@ -499,3 +501,5 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
   report.manifestPath = (out / (word + ".php")).string();
   return true;
 }
+
+}  // namespace patchling

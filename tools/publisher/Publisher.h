@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Flavour.h"
+#include "updater/app/Flavour.h"
+
+namespace patchling {
 
 struct PublishOptions {
   std::string releaseFolder;
@@ -47,3 +49,5 @@ bool Publish(const PublishOptions& options, PublishReport& report, std::string& 
 // and ".vfp" (case-sensitive, wherever they stand in the path) with ".zip" appended
 // and expects the packed form there; every other file is asked for as it is.
 std::string ServerFileName(const std::string& relative);
+
+}  // namespace patchling

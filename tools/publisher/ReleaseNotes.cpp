@@ -1,6 +1,8 @@
-#include "ReleaseNotes.h"
+#include "tools/publisher/ReleaseNotes.h"
 
 #include <cstring>
+
+namespace patchling {
 
 namespace {
 
@@ -71,3 +73,5 @@ bool ParseReleaseNotes(const std::string& text, ReleaseNotes& notes, std::string
   }
   return true;
 }
+
+}  // namespace patchling

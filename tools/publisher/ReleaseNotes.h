@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace patchling {
+
 struct ReleaseNotes {
   std::string description;  // lines joined with "\r\n", trailing blank lines dropped
   std::map<std::string, std::vector<std::string>> comments;  // by path ("/" separators)
@@ -28,3 +30,5 @@ struct ReleaseNotes {
 // False with "line N: ..." in `error` for a line in the [Files] part that is not
 // "path: comment", an empty path or comment, or a zero byte anywhere.
 bool ParseReleaseNotes(const std::string& text, ReleaseNotes& notes, std::string& error);
+
+}  // namespace patchling

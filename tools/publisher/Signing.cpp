@@ -1,4 +1,4 @@
-#include "Signing.h"
+#include "tools/publisher/Signing.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "transfer/Sha256.h"
+#include "updater/transfer/Sha256.h"
+
+namespace patchling {
 
 namespace {
 
@@ -214,3 +216,5 @@ std::string Sha256Text(const void* data, size_t size) {
   FormatSha256Text(digest, text);
   return text;
 }
+
+}  // namespace patchling

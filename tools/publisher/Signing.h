@@ -11,6 +11,8 @@
 
 struct evp_pkey_st;
 
+namespace patchling {
+
 // Key sizes the publisher accepts: CryptoAPI handles them all, and Patchling reads
 // signatures up to kMaxSignatureBytes (8192 bits).
 constexpr int kKeyBits = 3072;
@@ -51,3 +53,5 @@ bool VerifyWithPublicPem(const std::string& publicPem, const std::string& data,
 
 // 64 uppercase hexadecimal digits, as manifests carry them.
 std::string Sha256Text(const void* data, size_t size);
+
+}  // namespace patchling

@@ -13,8 +13,10 @@
 #include <map>
 #include <string>
 
-#include "Publisher.h"
-#include "Signing.h"
+#include "tools/publisher/Publisher.h"
+#include "tools/publisher/Signing.h"
+
+namespace patchling {
 
 namespace {
 
@@ -105,7 +107,10 @@ int PublishCommand(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace patchling
+
 int main(int argc, char** argv) {
+  using namespace patchling;
   try {
     if (argc < 2) return UsageError("no command");
     const std::string command = argv[1];

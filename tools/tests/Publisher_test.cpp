@@ -20,14 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "Signing.h"
-#include "engine/Manifest.h"
-#include "engine/ManifestExpiry.h"
-#include "engine/ManifestSignature.h"
-#include "engine/VersionProbe.h"
-#include "transfer/Md5.h"
-#include "transfer/PackedFile.h"
+#include "tools/publisher/Signing.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/ManifestExpiry.h"
+#include "updater/engine/ManifestSignature.h"
+#include "updater/engine/VersionProbe.h"
+#include "updater/transfer/Md5.h"
+#include "updater/transfer/PackedFile.h"
 #include "testing/support/TempFolder.h"
+
+using namespace patchling;
 
 extern char** environ;
 

@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "Publisher.h"
-#include "ReleaseNotes.h"
-#include "transfer/HttpRequest.h"
+#include "tools/publisher/Publisher.h"
+#include "tools/publisher/ReleaseNotes.h"
+#include "updater/transfer/HttpRequest.h"
+
+using namespace patchling;
 
 namespace {
 

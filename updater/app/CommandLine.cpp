@@ -1,8 +1,10 @@
-#include "app/CommandLine.h"
+#include "updater/app/CommandLine.h"
 
 #include <cstring>
 
-#include "app/Flavour.h"
+#include "updater/app/Flavour.h"
+
+namespace patchling {
 
 StartOptions ParseCommandLine(const char* commandLine) {
   StartOptions options;
@@ -22,3 +24,5 @@ StartOptions ParseCommandLine(const char* commandLine) {
 const char* InstanceEventName(const StartOptions& options) {
   return FlavourMarker(options.plainRequested ? Flavour::Plain : Flavour::Dvd);
 }
+
+}  // namespace patchling

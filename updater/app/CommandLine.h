@@ -1,6 +1,8 @@
 // What the command line asks for: the flavour switch and the mode.
 #pragma once
 
+namespace patchling {
+
 enum class StartMode { Interactive, QuietCheck, Install };
 
 struct StartOptions {
@@ -16,3 +18,5 @@ StartOptions ParseCommandLine(const char* commandLine);
 // The name of the one-instance event, fixed before DiscWright.dll's absence can
 // still turn the flavour plain.
 const char* InstanceEventName(const StartOptions& options);
+
+}  // namespace patchling

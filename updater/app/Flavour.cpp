@@ -1,6 +1,8 @@
-#include "app/Flavour.h"
+#include "updater/app/Flavour.h"
 
 #include <atomic>
+
+namespace patchling {
 
 namespace {
 
@@ -27,3 +29,5 @@ const char* ManifestScript(Flavour flavour) {
 const char* BuiltInTitle(Flavour flavour) {
   return flavour == Flavour::Dvd ? "ReelsmithDVD" WEB_UPDATE_CP936 : "Reelsmith" WEB_UPDATE_CP936;
 }
+
+}  // namespace patchling

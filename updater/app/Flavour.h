@@ -2,6 +2,8 @@
 // during start-up and read everywhere afterwards.
 #pragma once
 
+namespace patchling {
+
 enum class Flavour { Plain, Dvd };
 
 void SetFlavour(Flavour flavour);
@@ -24,3 +26,5 @@ inline const char* FlavourWord() { return FlavourWord(CurrentFlavour()); }
 inline const char* FlavourMarker() { return FlavourMarker(CurrentFlavour()); }
 inline const char* ManifestScript() { return ManifestScript(CurrentFlavour()); }
 inline const char* BuiltInTitle() { return BuiltInTitle(CurrentFlavour()); }
+
+}  // namespace patchling

@@ -1,14 +1,16 @@
-#include "app/UpdaterApp_win.h"
+#include "updater/app/UpdaterApp_win.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/CommandLine.h"
-#include "app/Flavour.h"
-#include "engine/Places_win.h"
-#include "installer/CopyDialog_win.h"
-#include "resources/resource.h"
-#include "ui/UpdateDialog_win.h"
+#include "updater/app/CommandLine.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/Places_win.h"
+#include "updater/installer/CopyDialog_win.h"
+#include "updater/resources/resource.h"
+#include "updater/ui/UpdateDialog_win.h"
+
+namespace patchling {
 
 UpdaterApp::UpdaterApp() = default;
 UpdaterApp::~UpdaterApp() = default;
@@ -72,3 +74,5 @@ bool StartEditor() {
   }
   return WinExec(commandLine, SW_SHOW) > 31;
 }
+
+}  // namespace patchling

@@ -5,8 +5,10 @@
 
 #include <memory>
 
-#include "framework/Application.h"
-#include "framework/Handle.h"
+#include "updater/framework/Application.h"
+#include "updater/framework/Handle.h"
+
+namespace patchling {
 
 class UpdateDialog;
 
@@ -28,3 +30,5 @@ private:
 // Starts the editor beside Patchling with the single argument "*"; false when it
 // could not be started (nobody is told).
 bool StartEditor();
+
+}  // namespace patchling

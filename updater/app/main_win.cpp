@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "app/UpdaterApp_win.h"
+#include "updater/app/UpdaterApp_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-  UpdaterApp app;
+  patchling::UpdaterApp app;
   return app.Run(instance, commandLine);
 }

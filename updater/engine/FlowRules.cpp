@@ -1,4 +1,6 @@
-#include "engine/FlowRules.h"
+#include "updater/engine/FlowRules.h"
+
+namespace patchling {
 
 int32_t CheckResultCode(bool fetched, int32_t runResult, ManifestVerdict verdict,
                         size_t offered) {
@@ -29,3 +31,5 @@ FlowState StateAfterDownload(int32_t code) {
 }
 
 bool QuietCheckEnds(FlowState state) { return state != FlowState::UpdateAvailable; }
+
+}  // namespace patchling

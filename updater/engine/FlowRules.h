@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transfer/ResultCodes.h"
+#include "updater/transfer/ResultCodes.h"
+
+namespace patchling {
 
 // What reading the manifest found.
 enum class ManifestVerdict {
@@ -50,3 +52,5 @@ FlowState StateAfterDownload(int32_t code);
 // Whether a quiet check's window ends in that state instead of showing itself: it is
 // shown only when there is something to download.
 bool QuietCheckEnds(FlowState state);
+
+}  // namespace patchling

@@ -1,7 +1,9 @@
-#include "engine/LanguageFile.h"
+#include "updater/engine/LanguageFile.h"
 
 #include <cstring>
 #include <vector>
+
+namespace patchling {
 
 namespace {
 
@@ -110,3 +112,5 @@ void ReadLanguageOverrides(const unsigned char* file, size_t size, Utf16ToAnsi c
   const size_t start = header + kSectionHeaderLength;
   ParseLanguageSection(text.c_str() + start, text.size() - start, table);
 }
+
+}  // namespace patchling

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace patchling {
+
 using TextTable = std::map<int, std::string>;
 
 // Converts UTF-16 text to the system code page.
@@ -23,3 +25,5 @@ void ReadLanguageOverrides(const unsigned char* file, size_t size, Utf16ToAnsi c
 
 // The section's lines, from just after the "[patchling.exe]\r\n" line.
 void ParseLanguageSection(const char* sectionText, size_t length, TextTable& table);
+
+}  // namespace patchling

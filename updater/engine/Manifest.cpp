@@ -1,11 +1,13 @@
-#include "engine/Manifest.h"
+#include "updater/engine/Manifest.h"
 
-#include "engine/SafePath.h"
+#include "updater/engine/SafePath.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/VersionProbe.h"
+#include "updater/engine/VersionProbe.h"
+
+namespace patchling {
 
 namespace {
 
@@ -264,3 +266,5 @@ std::string WriteManifest(const char* marker, const std::string& description,
   }
   return text;
 }
+
+}  // namespace patchling

@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Places.h"
+#include "updater/engine/Places.h"
+
+namespace patchling {
 
 // The parts of a framed manifest. All pointers point into the body.
 struct ManifestLayout {
@@ -122,3 +124,5 @@ std::string BuildReleaseNotes(const char* description, size_t length,
 // the reader would find before the key's own line, and the like.
 std::string WriteManifest(const char* marker, const std::string& description,
                           const std::vector<ManifestItem>& items, const std::string& gapLine);
+
+}  // namespace patchling

@@ -1,9 +1,11 @@
-#include "engine/ManifestExpiry.h"
+#include "updater/engine/ManifestExpiry.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/ManifestSignature.h"
+#include "updater/engine/ManifestSignature.h"
+
+namespace patchling {
 
 const char kExpiresKey[] = "Expires=";
 
@@ -94,3 +96,5 @@ ExpiryStatus FindManifestExpiry(const char* body, size_t length, const ManifestL
   expiresAt = seconds;
   return ExpiryStatus::Found;
 }
+
+}  // namespace patchling

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Manifest.h"
+#include "updater/engine/Manifest.h"
+
+namespace patchling {
 
 extern const char kExpiresKey[];  // "Expires="
 
@@ -36,3 +38,5 @@ std::string FormatExpiryLine(int64_t seconds);
 // Looks for the expiry line in the gap of a split body.
 ExpiryStatus FindManifestExpiry(const char* body, size_t length, const ManifestLayout& layout,
                                 int64_t& expiresAt);
+
+}  // namespace patchling

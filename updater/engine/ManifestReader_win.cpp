@@ -1,15 +1,17 @@
-#include "engine/ManifestReader_win.h"
+#include "updater/engine/ManifestReader_win.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "app/Flavour.h"
-#include "engine/Manifest.h"
-#include "engine/ManifestTrust_win.h"
-#include "engine/Places_win.h"
-#include "engine/Settings_win.h"
-#include "engine/VersionProbe.h"
-#include "transfer/UpdateJob.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/ManifestTrust_win.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/engine/VersionProbe.h"
+#include "updater/transfer/UpdateJob.h"
+
+namespace patchling {
 
 namespace {
 
@@ -124,3 +126,5 @@ ManifestVerdict ReadManifest(const char* body, size_t length, UpdateJob& job,
   }
   return ManifestVerdict::Read;
 }
+
+}  // namespace patchling

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/FlowRules.h"
+#include "updater/engine/FlowRules.h"
+
+namespace patchling {
 
 class UpdateJob;
 
@@ -22,3 +24,5 @@ bool ParseEntry(UpdateJob& job, const char* section, size_t length);
 // needed entries (empty when none is needed).
 ManifestVerdict ReadManifest(const char* body, size_t length, UpdateJob& job,
                              std::string& releaseNotes);
+
+}  // namespace patchling

@@ -1,7 +1,9 @@
-#include "engine/ManifestSignature.h"
+#include "updater/engine/ManifestSignature.h"
 
 #include <cstdint>
 #include <cstring>
+
+namespace patchling {
 
 const char kSignatureKey[] = "Signature=";
 
@@ -141,3 +143,5 @@ bool AllSectionsCarrySha256(const ManifestLayout& layout) {
   }
   return true;
 }
+
+}  // namespace patchling

@@ -23,7 +23,9 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/Manifest.h"
+#include "updater/engine/Manifest.h"
+
+namespace patchling {
 
 // "Signature=": the key of the signature line.
 extern const char kSignatureKey[];
@@ -85,3 +87,5 @@ std::string FormatSignatureLine(const unsigned char* signature, size_t size);
 // When a manifest is signed, every section must carry a well-formed "SHA256=" value;
 // true when all do (also when there are no sections).
 bool AllSectionsCarrySha256(const ManifestLayout& layout);
+
+}  // namespace patchling

@@ -1,13 +1,15 @@
-#include "engine/ManifestTrust_win.h"
+#include "updater/engine/ManifestTrust_win.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 
 #include <cstring>
 
-#include "engine/ManifestExpiry.h"
-#include "engine/ManifestSignature.h"
-#include "transfer/CryptoApi_win.h"
+#include "updater/engine/ManifestExpiry.h"
+#include "updater/engine/ManifestSignature.h"
+#include "updater/transfer/CryptoApi_win.h"
+
+namespace patchling {
 
 namespace {
 
@@ -121,3 +123,5 @@ void ResetManifestKeyForTesting() {
 }
 
 void SetManifestClockForTesting(int64_t secondsSince1970) { g_testClock = secondsSince1970; }
+
+}  // namespace patchling

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Manifest.h"
+#include "updater/engine/Manifest.h"
+
+namespace patchling {
 
 enum class ManifestTrust {
   Unsigned,  // no key built in: the manifest is used as it is, signed or not
@@ -40,3 +42,5 @@ void SetManifestClockForTesting(int64_t secondsSince1970);
 // The public key this program was built with (PEM), "" for none. Defined once per
 // program, in the source that carries its key (BuiltInKey_win.cpp for Patchling).
 const char* BuiltInPublicKeyPem();
+
+}  // namespace patchling

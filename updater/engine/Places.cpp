@@ -1,6 +1,8 @@
-#include "engine/Places.h"
+#include "updater/engine/Places.h"
 
 #include <cstring>
+
+namespace patchling {
 
 bool CopyText(char* dest, size_t size, const char* source) {
   if (size == 0) return false;
@@ -88,3 +90,5 @@ bool InstalledFileOf(const char* programFolder, const char* fileValue, char* out
 bool JoinPath(const char* folder, const char* name, char* out, size_t size) {
   return CopyText(out, size, folder) && AppendText(out, size, "\\") && AppendText(out, size, name);
 }
+
+}  // namespace patchling

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace patchling {
+
 constexpr size_t kPathSize = 260;
 
 // Bounded copy and append; false (with the text cut) when the source did not fit.
@@ -41,3 +43,5 @@ bool InstalledFileOf(const char* programFolder, const char* fileValue, char* out
 
 // folder + "\" + name.
 bool JoinPath(const char* folder, const char* name, char* out, size_t size);
+
+}  // namespace patchling

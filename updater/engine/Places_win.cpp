@@ -1,12 +1,14 @@
-#include "engine/Places_win.h"
+#include "updater/engine/Places_win.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <cstring>
 
-#include "app/Flavour.h"
-#include "engine/Settings_win.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/Settings_win.h"
+
+namespace patchling {
 
 namespace {
 
@@ -158,3 +160,5 @@ bool FolderExists(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+}  // namespace patchling

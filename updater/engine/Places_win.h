@@ -2,7 +2,9 @@
 // the configuration folder; and the two file-system operations built on them.
 #pragma once
 
-#include "engine/Places.h"
+#include "updater/engine/Places.h"
+
+namespace patchling {
 
 // Full path of the running program file (GetModuleFileNameA), or the path given to
 // SetProgramPathForTesting.
@@ -35,3 +37,5 @@ bool MakeParentFolders(const char* filePath);
 bool FileExists(const char* path);    // exists and is not a folder
 bool FolderExists(const char* path);  // exists and is a folder
 bool PathExists(const char* path);
+
+}  // namespace patchling

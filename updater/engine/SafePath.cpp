@@ -1,6 +1,8 @@
-#include "engine/SafePath.h"
+#include "updater/engine/SafePath.h"
 
 #include <cstring>
+
+namespace patchling {
 
 namespace {
 
@@ -119,3 +121,5 @@ const char* NameFaultText(NameFault fault) {
 bool IsSafeRelativePath(const char* path, const char* separators) {
   return CheckUpdateName(path, separators) == NameFault::kNone;
 }
+
+}  // namespace patchling

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace patchling {
+
 // ASCII letters compared without regard to case, as Windows compares file names
 // (bytes above 127 exactly).
 bool EqualsIgnoringAsciiCase(const char* text, size_t length, const char* name);
@@ -48,3 +50,5 @@ const char* NameFaultText(NameFault fault);
 
 // CheckUpdateName(path, separators) == NameFault::kNone.
 bool IsSafeRelativePath(const char* path, const char* separators);
+
+}  // namespace patchling

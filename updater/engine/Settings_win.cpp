@@ -1,9 +1,11 @@
-#include "engine/Settings_win.h"
+#include "updater/engine/Settings_win.h"
 
 #include <windows.h>
 
-#include "BuildSettings.h"
-#include "engine/Places_win.h"
+#include "updater/BuildSettings.h"
+#include "updater/engine/Places_win.h"
+
+namespace patchling {
 
 namespace {
 
@@ -48,3 +50,5 @@ void WriteSetting(const char* key, const char* value) {
 }
 
 void ResetSettingsForTesting() { g_settings = SettingsCache{}; }
+
+}  // namespace patchling

@@ -2,6 +2,8 @@
 // and "UpdateTime".
 #pragma once
 
+namespace patchling {
+
 // The "Server" setting, read once per process (at most 255 characters), or the
 // built-in default "http://" + update host + "/patchling/".
 const char* GetServerBase();
@@ -14,3 +16,5 @@ void WriteSetting(const char* key, const char* value);
 const char* DefaultServerBase();
 
 void ResetSettingsForTesting();
+
+}  // namespace patchling

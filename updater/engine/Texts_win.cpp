@@ -1,12 +1,14 @@
-#include "engine/Texts_win.h"
+#include "updater/engine/Texts_win.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "engine/LanguageFile.h"
-#include "engine/Places_win.h"
-#include "framework/Handle.h"
+#include "updater/engine/LanguageFile.h"
+#include "updater/engine/Places_win.h"
+#include "updater/framework/Handle.h"
+
+namespace patchling {
 
 namespace {
 
@@ -91,3 +93,5 @@ const char* LoadText(int id) {
 }
 
 void ResetTextsForTesting() { Cache() = TextCache{}; }
+
+}  // namespace patchling

@@ -1,8 +1,10 @@
-#include "engine/UpdateFlow_win.h"
+#include "updater/engine/UpdateFlow_win.h"
 
 #include <algorithm>
 
-#include "engine/ManifestReader_win.h"
+#include "updater/engine/ManifestReader_win.h"
+
+namespace patchling {
 
 namespace {
 
@@ -122,3 +124,5 @@ int32_t UpdateFlow::Hold() { return job_ ? job_->control.exchange(kControlHold) 
 void UpdateFlow::Resume(int32_t control) {
   if (job_) job_->control.store(control);
 }
+
+}  // namespace patchling

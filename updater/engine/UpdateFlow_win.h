@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/FlowRules.h"
-#include "transfer/UpdateJob.h"
+#include "updater/engine/FlowRules.h"
+#include "updater/transfer/UpdateJob.h"
+
+namespace patchling {
 
 // How the flow waits for a worker. Each call waits a little while (a few tens of
 // milliseconds at most) and returns; the flow calls again until the worker ends.
@@ -97,3 +99,5 @@ private:
   std::vector<std::unique_ptr<UpdateJob>> retired_;
   bool waitingForWorker_ = false;
 };
+
+}  // namespace patchling

@@ -1,6 +1,8 @@
-#include "engine/VersionProbe.h"
+#include "updater/engine/VersionProbe.h"
 
 #include <cstring>
+
+namespace patchling {
 
 namespace {
 
@@ -361,3 +363,5 @@ int64_t ProbeVersionOfFile(const char* path, const unsigned char* bytes, size_t 
   }
   return 0;
 }
+
+}  // namespace patchling

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace patchling {
+
 // Packs a.b.c.d into bits 48, 32, 16 and 0. Each part is sign-extended and the parts
 // are OR-ed without masking, so a part above 65535 or below 0 spills into the parts
 // above it; manifests and installed files agree on that, so it is kept as is.
@@ -75,3 +77,5 @@ int64_t ProbeVersionOfFile(const char* path, const unsigned char* bytes, size_t 
 // cannot be read. Uses the system code page and the Windows module loader.
 int64_t GetInstalledVersion(const char* path);
 #endif
+
+}  // namespace patchling

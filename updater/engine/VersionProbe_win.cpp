@@ -1,7 +1,9 @@
 #include <windows.h>
 
-#include "engine/VersionProbe.h"
-#include "framework/Handle.h"
+#include "updater/engine/VersionProbe.h"
+#include "updater/framework/Handle.h"
+
+namespace patchling {
 
 namespace {
 
@@ -104,3 +106,5 @@ int64_t GetInstalledVersion(const char* path) {
   }
   return 0;
 }
+
+}  // namespace patchling

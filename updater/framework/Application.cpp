@@ -1,4 +1,6 @@
-#include "framework/Application.h"
+#include "updater/framework/Application.h"
+
+namespace patchling {
 
 int Application::Run(HINSTANCE instance, const char* commandLine) {
   instance_ = instance;
@@ -23,3 +25,5 @@ int Application::Run(HINSTANCE instance, const char* commandLine) {
     return 1;
   }
 }
+
+}  // namespace patchling

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace patchling {
+
 class Application {
 public:
   Application() = default;
@@ -28,3 +30,5 @@ private:
   const char* commandLine_ = "";
   HWND mainWindow_ = nullptr;
 };
+
+}  // namespace patchling

@@ -1,6 +1,8 @@
-#include "framework/Dialog.h"
+#include "updater/framework/Dialog.h"
 
 #include <cstring>
+
+namespace patchling {
 
 Dialog::~Dialog() {
   // A modeless window that outlives its object would call into freed memory.
@@ -107,3 +109,5 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     }
   }
 }
+
+}  // namespace patchling

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace patchling {
+
 class Dialog {
 public:
   Dialog() = default;
@@ -55,3 +57,5 @@ private:
   HWND hwnd_ = nullptr;
   bool modal_ = false;
 };
+
+}  // namespace patchling

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace patchling {
+
 namespace ownership {
 
 // The owner. Traits provide:
@@ -185,3 +187,5 @@ private:
   HDC dc_;
   HGDIOBJ previous_;
 };
+
+}  // namespace patchling

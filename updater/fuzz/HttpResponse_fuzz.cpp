@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "transfer/HttpResponse.h"
+#include "updater/transfer/HttpResponse.h"
+
+using namespace patchling;
 
 namespace {
 

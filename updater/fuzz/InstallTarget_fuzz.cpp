@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Places.h"
-#include "installer/InstallTarget.h"
+#include "updater/engine/Places.h"
+#include "updater/installer/InstallTarget.h"
+
+using namespace patchling;
 
 namespace {
 

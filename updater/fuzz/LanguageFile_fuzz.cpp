@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/LanguageFile.h"
+#include "updater/engine/LanguageFile.h"
+
+using namespace patchling;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextTable table;

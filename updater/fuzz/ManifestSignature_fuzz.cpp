@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Manifest.h"
-#include "engine/ManifestSignature.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/ManifestSignature.h"
+
+using namespace patchling;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* body = reinterpret_cast<const char*>(data);

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Manifest.h"
-#include "engine/Places.h"
-#include "installer/InstallTarget.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/Places.h"
+#include "updater/installer/InstallTarget.h"
+
+using namespace patchling;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "transfer/PackedFile.h"
+#include "updater/transfer/PackedFile.h"
+
+using namespace patchling;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

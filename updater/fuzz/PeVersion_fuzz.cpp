@@ -1,11 +1,13 @@
 // The version probes on arbitrary bytes: the PE module reader with the resource probe
 // behind it, and the text and help-file probes. Good seeds are the fixture modules in
 // <build>/fixtures/versions/*/.
-#include "engine/VersionProbe.h"
+#include "updater/engine/VersionProbe.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+using namespace patchling;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned char* found = nullptr;

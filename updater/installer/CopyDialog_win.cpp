@@ -1,13 +1,15 @@
-#include "installer/CopyDialog_win.h"
+#include "updater/installer/CopyDialog_win.h"
 
 #include <commctrl.h>
 #include <process.h>
 
 #include <vector>
 
-#include "engine/Places_win.h"
-#include "engine/Texts_win.h"
-#include "resources/resource.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Texts_win.h"
+#include "updater/resources/resource.h"
+
+namespace patchling {
 
 unsigned __stdcall CopyDialog::CopyWorker(void* param) {
   CopyDialog* self = static_cast<CopyDialog*>(param);
@@ -127,3 +129,5 @@ void CopyDialog::DiscardWithMessage(const char* staging) {
               MB_OK | MB_ICONEXCLAMATION);
   EndModal(IDOK);
 }
+
+}  // namespace patchling

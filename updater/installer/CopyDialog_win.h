@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/Dialog.h"
-#include "installer/StagedInstall_win.h"
+#include "updater/framework/Dialog.h"
+#include "updater/installer/StagedInstall_win.h"
+
+namespace patchling {
 
 class CopyDialog : public Dialog {
 public:
@@ -48,3 +50,5 @@ private:
   std::vector<StagedFileRecord> record_;
   bool copying_ = false;
 };
+
+}  // namespace patchling

@@ -1,9 +1,11 @@
-#include "installer/InstallTarget.h"
+#include "updater/installer/InstallTarget.h"
 
 #include <cstring>
 
-#include "engine/Places.h"
-#include "engine/SafePath.h"
+#include "updater/engine/Places.h"
+#include "updater/engine/SafePath.h"
+
+namespace patchling {
 
 bool IsSafeRelativeName(const char* relative) { return IsSafeRelativePath(relative, "\\"); }
 
@@ -41,3 +43,5 @@ bool IsPatchlingProgram(const char* path) {
 bool IsCompletionMarkerName(const char* name) {
   return EqualsIgnoringAsciiCase(name, std::strlen(name), "@update@.log");
 }
+
+}  // namespace patchling

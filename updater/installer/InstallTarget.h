@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace patchling {
+
 // The install destination of a staged file (the program folder + the staged path
 // with the staging folder prefix removed), accepted only when the part below the
 // program folder is a safe relative name (IsSafeRelativeName) and does not lead
@@ -28,3 +30,5 @@ bool IsPatchlingProgram(const char* path);
 
 // Whether a file name is the completion marker "@update@.log" (case ignored).
 bool IsCompletionMarkerName(const char* name);
+
+}  // namespace patchling

@@ -1,9 +1,11 @@
-#include "installer/StageRecord.h"
+#include "updater/installer/StageRecord.h"
 
 #include <cstring>
 #include <set>
 
-#include "engine/SafePath.h"
+#include "updater/engine/SafePath.h"
+
+namespace patchling {
 
 namespace {
 
@@ -74,3 +76,5 @@ bool ParseStageRecord(const char* text, size_t length, std::vector<StagedFileRec
   }
   return true;
 }
+
+}  // namespace patchling

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace patchling {
+
 struct StagedFileRecord {
   std::string name;  // below the staging folder, "\" between folders
   int64_t size = 0;
@@ -31,3 +33,5 @@ std::string FormatStageRecord(const std::vector<StagedFileRecord>& files);
 // exactly what FormatStageRecord writes (names unique, ignoring case). False for
 // anything else, which the installer treats as a stage it cannot trust.
 bool ParseStageRecord(const char* text, size_t length, std::vector<StagedFileRecord>& files);
+
+}  // namespace patchling

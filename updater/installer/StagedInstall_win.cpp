@@ -1,13 +1,15 @@
-#include "installer/StagedInstall_win.h"
+#include "updater/installer/StagedInstall_win.h"
 
 #include <cstring>
 #include <map>
 #include <string>
 
-#include "engine/Places_win.h"
-#include "installer/InstallTarget.h"
-#include "transfer/Md5.h"
-#include "transfer/Sha256.h"
+#include "updater/engine/Places_win.h"
+#include "updater/installer/InstallTarget.h"
+#include "updater/transfer/Md5.h"
+#include "updater/transfer/Sha256.h"
+
+namespace patchling {
 
 namespace {
 
@@ -313,3 +315,5 @@ bool DiscardStage(const char* stagingFolder) {
   DeleteFolderTree(stagingFolder);
   return !PathExists(stagingFolder);
 }
+
+}  // namespace patchling

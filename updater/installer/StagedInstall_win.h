@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Places.h"
-#include "framework/Handle.h"
-#include "installer/StageRecord.h"
+#include "updater/engine/Places.h"
+#include "updater/framework/Handle.h"
+#include "updater/installer/StageRecord.h"
+
+namespace patchling {
 
 // What the installer makes of a stage before copying.
 enum class StageVerdict {
@@ -92,3 +94,5 @@ bool RecordRemainingStage(const char* markerPath, const char* stagingFolder,
 // Removes the staging folder with everything in it (the marker included), so that
 // the next check downloads afresh. True when nothing of it is left.
 bool DiscardStage(const char* stagingFolder);
+
+}  // namespace patchling

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 
-#include "framework/Handle.h"
+#include "updater/framework/Handle.h"
+
+namespace patchling {
 
 namespace ownership {
 
@@ -78,3 +80,5 @@ using CryptKey = UniqueCryptKey;
 
 // Memory that CryptoAPI allocated for us with LocalAlloc (CRYPT_DECODE_ALLOC_FLAG).
 using LocalMemory = UniqueLocalMemory;
+
+}  // namespace patchling

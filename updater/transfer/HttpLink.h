@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "transfer/HttpRequest.h"
+#include "updater/transfer/HttpRequest.h"
+
+namespace patchling {
 
 // The control word a caller shares with Get: the window writes it, Get polls it.
 enum : int32_t { kControlRun = 0, kControlHold = 1, kControlStop = 2 };
@@ -128,3 +130,5 @@ class HttpLink {
   size_t aheadEnd_ = 0;
   bool streamEnded_ = false;
 };
+
+}  // namespace patchling

@@ -1,4 +1,4 @@
-#include "transfer/HttpLink.h"
+#include "updater/transfer/HttpLink.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -8,7 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "transfer/HttpResponse.h"
+#include "updater/transfer/HttpResponse.h"
+
+namespace patchling {
 
 namespace {
 
@@ -323,3 +325,5 @@ const unsigned char* HttpLink::ReplaceBody(std::vector<unsigned char>&& area, si
   bodyLength_ = static_cast<int32_t>(length);
   return body_;
 }
+
+}  // namespace patchling

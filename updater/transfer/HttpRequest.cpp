@@ -1,7 +1,9 @@
-#include "transfer/HttpRequest.h"
+#include "updater/transfer/HttpRequest.h"
 
 #include <cstdio>
 #include <cstring>
+
+namespace patchling {
 
 namespace {
 
@@ -191,3 +193,5 @@ bool ComposeRequestText(const HttpAddress& address, char* out, size_t outSize) {
   text.Append("\r\nAccept: */*\r\nConnection: Close\r\n\r\n");
   return text.Finish();
 }
+
+}  // namespace patchling

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace patchling {
+
 // Longest host name taken from an address, and longest request path (the text from
 // the first "/" after the host on).
 constexpr size_t kHostNameMax = 127;
@@ -42,3 +44,5 @@ bool ComposeRequestPath(const char* storedPath, char* out, size_t outSize);
 // "GET <composed path> HTTP/1.1\r\nHost: <host[:port]>\r\nAccept: */*\r\n"
 // "Connection: Close\r\n\r\n". Fails, leaving an empty text, when it does not fit.
 bool ComposeRequestText(const HttpAddress& address, char* out, size_t outSize);
+
+}  // namespace patchling

@@ -1,7 +1,9 @@
-#include "transfer/HttpResponse.h"
+#include "updater/transfer/HttpResponse.h"
 
 #include <cstdint>
 #include <cstring>
+
+namespace patchling {
 
 namespace {
 
@@ -235,3 +237,5 @@ ChunkedResult DecodeChunkedBody(unsigned char* body, size_t length, size_t& deco
     in = lineEnd + 2;
   }
 }
+
+}  // namespace patchling

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace patchling {
+
 // Finds the first "\r\n\r\n" in a raw response read as text from its start: the search
 // ends at the first zero byte, as a text search over the zero-terminated response
 // would. On success headerLength is the length of the headers including that empty
@@ -47,3 +49,5 @@ enum class ChunkedResult {
 // when it is kTruncated, and those before the fault when it is kMalformed. Bytes after
 // the end of a complete chunked body are ignored.
 ChunkedResult DecodeChunkedBody(unsigned char* body, size_t length, size_t& decodedLength);
+
+}  // namespace patchling

@@ -1,6 +1,8 @@
-#include "transfer/Md5.h"
+#include "updater/transfer/Md5.h"
 
 #include <cstring>
+
+namespace patchling {
 
 namespace {
 
@@ -234,3 +236,5 @@ bool DigestTextsMatch(const char* a, const char* b) {
   }
   return true;
 }
+
+}  // namespace patchling

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace patchling {
+
 // Incremental MD5 state. Md5Hex covers the common case (a whole buffer in one call);
 // the context is for callers that see the data in pieces.
 struct Md5Context {
@@ -38,3 +40,5 @@ bool DigestTextsMatch(const char* a, const char* b);
 // gives an empty text (digest[0] == 0) and false.
 bool Md5FileHex(const char* path, char digest[33]);
 #endif
+
+}  // namespace patchling

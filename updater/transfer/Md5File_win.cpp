@@ -2,8 +2,10 @@
 
 #include <vector>
 
-#include "framework/Handle.h"
-#include "transfer/Md5.h"
+#include "updater/framework/Handle.h"
+#include "updater/transfer/Md5.h"
+
+namespace patchling {
 
 bool Md5FileHex(const char* path, char digest[33]) {
   digest[0] = '\0';
@@ -30,3 +32,5 @@ bool Md5FileHex(const char* path, char digest[33]) {
   Md5FinalHex(context, digest);
   return true;
 }
+
+}  // namespace patchling

@@ -1,4 +1,4 @@
-#include "transfer/PackedFile.h"
+#include "updater/transfer/PackedFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +6,8 @@
 
 #include "LzmaDec.h"
 #include "LzmaEnc.h"
+
+namespace patchling {
 
 namespace {
 
@@ -138,3 +140,5 @@ bool PackBody(const unsigned char* data, size_t size, std::vector<unsigned char>
   Release(packed);
   return false;
 }
+
+}  // namespace patchling

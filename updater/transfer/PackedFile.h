@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace patchling {
+
 // Tag, properties, dictionary size and unpacked size: the smallest acceptable body.
 constexpr size_t kPackedHeaderSize = 18;
 
@@ -61,3 +63,5 @@ struct PackSettings {
 // kMaxUnpackedSize, or lack of memory.
 bool PackBody(const unsigned char* data, size_t size, std::vector<unsigned char>& packed,
               const PackSettings& settings = PackSettings());
+
+}  // namespace patchling

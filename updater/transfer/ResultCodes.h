@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace patchling {
+
 enum : int32_t {
   kResultDone = 0,           // all files staged (or the manifest fetched)
   kResultNothingToDo = 1,    // set by the check flow only
@@ -11,3 +13,5 @@ enum : int32_t {
   kResultFailed = 4,         // a transfer, unpacking or digest failed
   kResultCannotSave = 5,     // the staging folder could not be written
 };
+
+}  // namespace patchling

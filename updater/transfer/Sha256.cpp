@@ -1,4 +1,6 @@
-#include "transfer/Sha256.h"
+#include "updater/transfer/Sha256.h"
+
+namespace patchling {
 
 namespace {
 
@@ -36,3 +38,5 @@ bool Sha256TextsMatch(const char* a, const char* b) {
   }
   return true;
 }
+
+}  // namespace patchling

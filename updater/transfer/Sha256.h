@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace patchling {
+
 // Digits in a SHA-256 text (a buffer for one holds this plus the terminator).
 constexpr size_t kSha256Digits = 64;
 
@@ -32,3 +34,5 @@ bool Sha256Hex(const void* data, size_t length, char digest[65]);
 // gives an empty text and false.
 bool Sha256FileHex(const char* path, char digest[65]);
 #endif
+
+}  // namespace patchling

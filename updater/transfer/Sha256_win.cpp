@@ -1,9 +1,11 @@
 #include <windows.h>
 
-#include "framework/Handle.h"
+#include "updater/framework/Handle.h"
 
-#include "transfer/CryptoApi_win.h"
-#include "transfer/Sha256.h"
+#include "updater/transfer/CryptoApi_win.h"
+#include "updater/transfer/Sha256.h"
+
+namespace patchling {
 
 namespace {
 
@@ -59,3 +61,5 @@ bool Sha256FileHex(const char* path, char digest[65]) {
   HeapFree(GetProcessHeap(), 0, piece);
   return ok && FinishText(hash, digest);
 }
+
+}  // namespace patchling

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/Handle.h"
-#include "transfer/HttpLink.h"
-#include "transfer/ResultCodes.h"
+#include "updater/framework/Handle.h"
+#include "updater/transfer/HttpLink.h"
+#include "updater/transfer/ResultCodes.h"
+
+namespace patchling {
 
 class UpdateJob;
 void RunJob(UpdateJob& job);
@@ -110,3 +112,5 @@ int CheckStaged(const UpdateEntry& entry, bool requireStrong);
 bool SaveStaged(const UpdateEntry& entry);
 bool DownloadEntry(UpdateJob& job, UpdateEntry& entry);
 void RunJob(UpdateJob& job);
+
+}  // namespace patchling

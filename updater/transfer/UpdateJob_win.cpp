@@ -1,14 +1,16 @@
-#include "transfer/UpdateJob.h"
+#include "updater/transfer/UpdateJob.h"
 
 #include <process.h>
 
 #include <cstring>
 
-#include "engine/Places_win.h"
-#include "installer/StageRecord.h"
-#include "transfer/Md5.h"
-#include "transfer/PackedFile.h"
-#include "transfer/Sha256.h"
+#include "updater/engine/Places_win.h"
+#include "updater/installer/StageRecord.h"
+#include "updater/transfer/Md5.h"
+#include "updater/transfer/PackedFile.h"
+#include "updater/transfer/Sha256.h"
+
+namespace patchling {
 
 namespace {
 
@@ -306,3 +308,5 @@ void RunJob(UpdateJob& job) {
   }
   job.ReleaseWorker();
 }
+
+}  // namespace patchling

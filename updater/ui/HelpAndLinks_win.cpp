@@ -1,10 +1,12 @@
-#include "ui/HelpAndLinks_win.h"
+#include "updater/ui/HelpAndLinks_win.h"
 
 #include <htmlhelp.h>
 #include <shellapi.h>
 
-#include "engine/Places_win.h"
-#include "ui/Progress.h"
+#include "updater/engine/Places_win.h"
+#include "updater/ui/Progress.h"
+
+namespace patchling {
 
 HtmlHelpCall g_htmlHelp = HtmlHelpA;
 ShellExecuteCall g_shellExecute = ShellExecuteA;
@@ -41,3 +43,5 @@ bool OpenNotifiedLink(HWND textBox, const ENLINK& link) {
   g_shellExecute(GetParent(textBox), "open", address, nullptr, nullptr, SW_SHOWDEFAULT);
   return true;
 }
+
+}  // namespace patchling

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <richedit.h>
 
+namespace patchling {
+
 // The two shell calls behind help and links. Tests put recorders here, so that no
 // help viewer or browser opens while they run.
 using HtmlHelpCall = HWND(WINAPI*)(HWND owner, LPCSTR file, UINT command, DWORD_PTR data);
@@ -23,3 +25,5 @@ void ShowHelpTopic(HWND owner);
 // buffer, cut to what fits; only http: and https: links are opened (IsWebLink), any
 // other does nothing. True when the link was opened.
 bool OpenNotifiedLink(HWND textBox, const ENLINK& link);
+
+}  // namespace patchling

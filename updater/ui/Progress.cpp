@@ -1,9 +1,11 @@
-#include "ui/Progress.h"
+#include "updater/ui/Progress.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+namespace patchling {
 
 namespace {
 
@@ -213,3 +215,5 @@ bool IsWebLink(const char* address) {
   }
   return false;
 }
+
+}  // namespace patchling

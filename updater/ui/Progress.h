@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace patchling {
+
 // Built-in formats of the texts that carry a conversion (texts 106 and 121).
 constexpr char kBuiltInSummaryStatus[] = "A newer version is available. (total size: %s)";
 constexpr char kBuiltInSpeedLine[] = "Speed: %5.1f Kb/s    Remaining:";
@@ -93,3 +95,5 @@ long LinkRangeEnd(long cpMin, long cpMax, size_t bufferSize, int maxBytesPerChar
 // addresses (scheme in any case). A "file:" link to a share, or any other scheme,
 // would have the shell run whatever it names.
 bool IsWebLink(const char* address);
+
+}  // namespace patchling

@@ -1,4 +1,4 @@
-#include "ui/UpdateDialog_win.h"
+#include "updater/ui/UpdateDialog_win.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -8,14 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/Flavour.h"
-#include "engine/ManifestReader_win.h"
-#include "engine/Places_win.h"
-#include "engine/Settings_win.h"
-#include "engine/Texts_win.h"
-#include "resources/resource.h"
-#include "ui/HelpAndLinks_win.h"
-#include "ui/WindowTitle_win.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/ManifestReader_win.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/engine/Texts_win.h"
+#include "updater/resources/resource.h"
+#include "updater/ui/HelpAndLinks_win.h"
+#include "updater/ui/WindowTitle_win.h"
+
+namespace patchling {
 
 namespace {
 
@@ -534,3 +536,5 @@ void UpdateDialog::SetHintWidth(int margin) {
 void UpdateDialog::DestroyNow() {
   if (Hwnd()) DestroyWindow(Hwnd());
 }
+
+}  // namespace patchling

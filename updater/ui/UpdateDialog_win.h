@@ -10,10 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/UpdateFlow_win.h"
-#include "framework/Dialog.h"
-#include "framework/Handle.h"
-#include "ui/Progress.h"
+#include "updater/engine/UpdateFlow_win.h"
+#include "updater/framework/Dialog.h"
+#include "updater/framework/Handle.h"
+#include "updater/ui/Progress.h"
+
+namespace patchling {
 
 class UpdateDialog : public Dialog, private UpdateFlowHost {
 public:
@@ -83,3 +85,5 @@ private:
   bool downloadFailed_ = false;
   SpeedSampler sampler_;
 };
+
+}  // namespace patchling

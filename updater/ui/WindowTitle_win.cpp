@@ -1,6 +1,8 @@
-#include "ui/WindowTitle_win.h"
+#include "updater/ui/WindowTitle_win.h"
 
 #include <vector>
+
+namespace patchling {
 
 bool SetTitleFromCodePage(HWND window, const char* text, unsigned codePage) {
   const int length = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
@@ -17,3 +19,5 @@ std::wstring StoredTitleOf(HWND window) {
   const int length = InternalGetWindowText(window, title, static_cast<int>(sizeof title / sizeof title[0]));
   return std::wstring(title, length > 0 ? static_cast<size_t>(length) : 0);
 }
+
+}  // namespace patchling

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace patchling {
+
 // Sets the window's title from text in `codePage` unless it already reads so; false
 // when the text cannot be converted. The text is stored by DefWindowProcW directly:
 // a WM_SETTEXT through the ANSI window procedure would go back through the system's
@@ -15,3 +17,5 @@ bool SetTitleFromCodePage(HWND window, const char* text, unsigned codePage);
 
 // The window's title as stored (UTF-16), without asking its window procedure.
 std::wstring StoredTitleOf(HWND window);
+
+}  // namespace patchling

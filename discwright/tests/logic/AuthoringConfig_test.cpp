@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ScratchFolder.h"
+#include "testing/support/TempFolder.h"
 #include "discwright/profile/AuthoringConfig.h"
 
 namespace {
@@ -221,8 +221,8 @@ TEST(AuthoringConfig, HostileFilesKeepTheDefaults) {
 }
 
 TEST(AuthoringConfig, FilesAndTheProcessWideRecord) {
-  ScratchFolder scratch;
-  std::string path = scratch.path(kAuthoringConfigFileName);
+  testsupport::TempFolder scratch;
+  std::string path = (scratch / kAuthoringConfigFileName).string();
   StartAuthoringConfig(path.c_str());
   ExpectSame(TheAuthoringConfig(), AuthoringConfig(), "no file: defaults");
   EXPECT_STREQ(AuthoringConfigPath(), path.c_str());
@@ -235,11 +235,11 @@ TEST(AuthoringConfig, FilesAndTheProcessWideRecord) {
   EXPECT_STREQ(TheAuthoringConfig().lastSourceFolder, "C:\\p\\");
 
   // A save that cannot write keeps the previous file.
-  std::string before = scratch.read(kAuthoringConfigFileName);
+  std::string before = testsupport::ReadBytes(scratch / kAuthoringConfigFileName);
   std::filesystem::create_directory(path + ".tmp");
   TheAuthoringConfig().activePage = 2;
   EXPECT_FALSE(SaveAuthoringConfig());
-  EXPECT_EQ(scratch.read(kAuthoringConfigFileName), before);
+  EXPECT_EQ(testsupport::ReadBytes(scratch / kAuthoringConfigFileName), before);
   AuthoringConfig fromFile;
   EXPECT_TRUE(fromFile.load(path.c_str()));
   EXPECT_EQ(fromFile.activePage, 1);
@@ -248,7 +248,7 @@ TEST(AuthoringConfig, FilesAndTheProcessWideRecord) {
   EXPECT_FALSE(SaveAuthoringConfig()) << "no path, no save";
   ExpectSame(TheAuthoringConfig(), AuthoringConfig(), "no path: defaults");
   AuthoringConfig missing;
-  EXPECT_FALSE(missing.load(scratch.path("none.cfg").c_str()));
+  EXPECT_FALSE(missing.load((scratch / "none.cfg").string().c_str()));
 }
 
 }  // namespace

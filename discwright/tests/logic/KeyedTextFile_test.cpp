@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
+#include "testing/support/TempFolder.h"
 #include "discwright/controls/KeyedTextFile.h"
 #include "discwright/controls/SettingsFile.h"
 
@@ -21,8 +21,8 @@ void Load(KeyedTextFile& file, const std::string& text) {
 }
 
 TEST(KeyedTextFile, EverySectionAndKeyReadsBack) {
-  ScratchFolder scratch;
-  std::string path = scratch.path("list.txt");
+  testsupport::TempFolder scratch;
+  std::string path = (scratch / "list.txt").string();
   struct Entry { std::string section, key, value; };
   std::vector<Entry> entries;
   for (int t = 0; t < 12; ++t)
@@ -41,11 +41,11 @@ TEST(KeyedTextFile, EverySectionAndKeyReadsBack) {
       ASSERT_TRUE(out.WriteValue(e.key.c_str(), e.value.c_str()));
     }
     ASSERT_TRUE(out.WriteInt("Count", -12345678901LL));
-    EXPECT_FALSE(scratch.exists("list.txt")) << "the file appears only when closed";
+    EXPECT_FALSE(std::filesystem::exists(scratch / "list.txt")) << "the file appears only when closed";
     ASSERT_TRUE(out.Close());
   }
-  EXPECT_FALSE(scratch.exists("list.txt.tmp"));
-  std::string text = scratch.read("list.txt");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "list.txt.tmp"));
+  std::string text = testsupport::ReadBytes(scratch / "list.txt");
   EXPECT_EQ(text.substr(0, 25), "[Title0]\r\n\tSource: Source");
 
   KeyedTextFile in;
@@ -138,11 +138,11 @@ TEST(KeyedTextFile, HostileTextKeepsDefaults) {
 }
 
 TEST(KeyedTextFile, AbsentFilesAndClosedRecords) {
-  ScratchFolder scratch;
+  testsupport::TempFolder scratch;
   KeyedTextFile file;
-  EXPECT_FALSE(file.OpenForRead(scratch.path("missing.txt").c_str()));
-  scratch.write("empty.txt", "");
-  EXPECT_FALSE(file.OpenForRead(scratch.path("empty.txt").c_str()));
+  EXPECT_FALSE(file.OpenForRead((scratch / "missing.txt").string().c_str()));
+  testsupport::WriteBytes(scratch / "empty.txt", "");
+  EXPECT_FALSE(file.OpenForRead((scratch / "empty.txt").string().c_str()));
   EXPECT_FALSE(file.OpenForRead(nullptr));
   std::string huge(KeyedTextFile::kMaxFileSize + 1, 'a');
   EXPECT_FALSE(file.OpenText(huge.data(), huge.size()));
@@ -157,9 +157,9 @@ TEST(KeyedTextFile, AbsentFilesAndClosedRecords) {
 }
 
 TEST(KeyedTextFile, WriterRefusesLineBreaksAndGrows) {
-  ScratchFolder scratch;
+  testsupport::TempFolder scratch;
   KeyedTextFile out;
-  ASSERT_TRUE(out.OpenForWrite(scratch.path("out.txt").c_str()));
+  ASSERT_TRUE(out.OpenForWrite((scratch / "out.txt").string().c_str()));
   EXPECT_FALSE(out.WriteSection("A\r\n[Injected]"));
   EXPECT_FALSE(out.WriteValue("Key", "value\n\tOther: injected"));
   EXPECT_FALSE(out.WriteValue("Ke\ry", "v"));
@@ -176,33 +176,33 @@ TEST(KeyedTextFile, WriterRefusesLineBreaksAndGrows) {
   }
   ASSERT_GT(expected.size(), 2048u);
   ASSERT_TRUE(out.Close());
-  EXPECT_EQ(scratch.read("out.txt"), expected);
+  EXPECT_EQ(testsupport::ReadBytes(scratch / "out.txt"), expected);
 }
 
 TEST(KeyedTextFile, FailedSaveKeepsThePreviousFile) {
-  ScratchFolder scratch;
-  std::string path = scratch.path("keep.txt");
-  scratch.write("keep.txt", "[Old]\r\n\tK: old\r\n");
+  testsupport::TempFolder scratch;
+  std::string path = (scratch / "keep.txt").string();
+  testsupport::WriteBytes(scratch / "keep.txt", "[Old]\r\n\tK: old\r\n");
   // The temporary name is taken by a folder: nothing can be written.
-  std::filesystem::create_directory(scratch.path("keep.txt.tmp"));
+  std::filesystem::create_directory((scratch / "keep.txt.tmp").string());
   KeyedTextFile out;
   EXPECT_FALSE(out.OpenForWrite(path.c_str()));
   EXPECT_FALSE(WriteFileAtomically(path.c_str(), "new", 3));
-  EXPECT_EQ(scratch.read("keep.txt"), "[Old]\r\n\tK: old\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(scratch / "keep.txt"), "[Old]\r\n\tK: old\r\n");
   // A file that cannot be replaced (the target is a folder) stays, and no temporary is left.
-  std::filesystem::create_directory(scratch.path("folder"));
-  EXPECT_FALSE(WriteFileAtomically(scratch.path("folder").c_str(), "new", 3));
-  EXPECT_TRUE(std::filesystem::is_directory(scratch.path("folder")));
-  EXPECT_FALSE(scratch.exists("folder.tmp"));
+  std::filesystem::create_directory((scratch / "folder").string());
+  EXPECT_FALSE(WriteFileAtomically((scratch / "folder").string().c_str(), "new", 3));
+  EXPECT_TRUE(std::filesystem::is_directory((scratch / "folder").string()));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "folder.tmp"));
   // An abandoned write leaves the old file and no temporary.
-  std::filesystem::remove(scratch.path("keep.txt.tmp"));
+  std::filesystem::remove((scratch / "keep.txt.tmp").string());
   {
     KeyedTextFile abandoned;
     ASSERT_TRUE(abandoned.OpenForWrite(path.c_str()));
     abandoned.WriteValue("K", "new");
   }
-  EXPECT_EQ(scratch.read("keep.txt"), "[Old]\r\n\tK: old\r\n");
-  EXPECT_FALSE(scratch.exists("keep.txt.tmp"));
+  EXPECT_EQ(testsupport::ReadBytes(scratch / "keep.txt"), "[Old]\r\n\tK: old\r\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "keep.txt.tmp"));
 }
 
 TEST(SettingsFile, FolderOf) {

@@ -8,7 +8,7 @@
 
 #include "discwright/entry/DiscWrightApi.h"
 #include "discwright/profile/AuthoringConfig.h"
-#include "discwright/tests/support/TestFolders_win.h"
+#include "testing/support/ScratchFolder_win.h"
 #include "editor/app/DiscWrightLibrary_win.h"
 #include "editor/kit/kit_test.h"
 
@@ -30,7 +30,7 @@ protected:
   void Session(During during) {
     reelsmith::DiscWrightLibrary library;
     std::string missing;
-    ASSERT_TRUE(library.Load(dwtest::BinaryFolder() + "\\DiscWright.dll", &missing)) << missing;
+    ASSERT_TRUE(library.Load(testsupport::TestBinaryFolder() + "\\DiscWright.dll", &missing)) << missing;
     const reelsmith::DiscWrightExports& api = library.Api();
     LibraryEntry entry;
     api.LibraryEntry_Construct(&entry);
@@ -42,7 +42,7 @@ protected:
     ASSERT_EQ(GetModuleHandleA("DiscWright.dll"), nullptr);
   }
 
-  dwtest::ScratchFolder scratch_;
+  testsupport::ScratchFolder scratch_;
 };
 
 // What the library writes after reading text: every value it kept, in its own form.
@@ -55,7 +55,7 @@ std::string CanonicalFormOf(const std::string& text) {
 TEST_F(ConfigurationTest, TheFileIsWrittenAtShutdownAndReadBackByTheNextLoad) {
   // No file yet: the library runs on the defaults and writes them when it goes.
   Session([&] { EXPECT_EQ(GetFileAttributesA(ConfigPath().c_str()), INVALID_FILE_ATTRIBUTES); });
-  EXPECT_EQ(dwtest::ReadText(ConfigPath()), AuthoringConfig().saveText());
+  EXPECT_EQ(testsupport::FileBytes(ConfigPath()), AuthoringConfig().saveText());
   EXPECT_EQ(GetFileAttributesA((ConfigPath() + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
   // A file the user edited: other line ends, comments, values out of range.
@@ -71,24 +71,24 @@ TEST_F(ConfigurationTest, TheFileIsWrittenAtShutdownAndReadBackByTheNextLoad) {
       "FrameSizes=480 12345678901 720 576\n";
   const std::string expected = CanonicalFormOf(edited);
   ASSERT_NE(expected, AuthoringConfig().saveText());
-  ASSERT_TRUE(dwtest::WriteText(ConfigPath(), edited));
+  ASSERT_TRUE(testsupport::WriteFileBytes(ConfigPath(), edited));
   // While the library runs the file stays as it was: it is written at shutdown only.
-  Session([&] { EXPECT_EQ(dwtest::ReadText(ConfigPath()), edited); });
-  EXPECT_EQ(dwtest::ReadText(ConfigPath()), expected);
+  Session([&] { EXPECT_EQ(testsupport::FileBytes(ConfigPath()), edited); });
+  EXPECT_EQ(testsupport::FileBytes(ConfigPath()), expected);
   EXPECT_NE(expected.find("LastSourceFolder=Z:\\work\\\r\n"), std::string::npos);
   EXPECT_NE(expected.find("ChannelCount=6\r\n"), std::string::npos);
 
   // The next load reads back what the last one saved (defaults would lose the values).
   Session([] {});
-  EXPECT_EQ(dwtest::ReadText(ConfigPath()), expected);
+  EXPECT_EQ(testsupport::FileBytes(ConfigPath()), expected);
 }
 
 TEST_F(ConfigurationTest, AnUnreadableFileKeepsTheDefaultsAndIsReplaced) {
   std::string junk;
   for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 37 + 11) & 0xFF);
-  ASSERT_TRUE(dwtest::WriteText(ConfigPath(), junk));
+  ASSERT_TRUE(testsupport::WriteFileBytes(ConfigPath(), junk));
   Session([] {});
-  EXPECT_EQ(dwtest::ReadText(ConfigPath()), AuthoringConfig().saveText());
+  EXPECT_EQ(testsupport::FileBytes(ConfigPath()), AuthoringConfig().saveText());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "discwright/entry/DiscWrightApi.h"
 #include "discwright/profile/MediaProfile.h"
-#include "discwright/tests/support/TestFolders_win.h"
+#include "testing/support/ScratchFolder_win.h"
 #include "editor/app/DiscWrightLibrary_win.h"
 #include "editor/kit/kit_test.h"
 
@@ -26,10 +26,10 @@ public:
   std::string operator/(const std::string& name) const { return folder_ / name; }
 
 private:
-  dwtest::ScratchFolder folder_;
+  testsupport::ScratchFolder folder_;
 };
 
-std::string DllPath() { return dwtest::BinaryFolder() + "\\DiscWright.dll"; }
+std::string DllPath() { return testsupport::TestBinaryFolder() + "\\DiscWright.dll"; }
 
 TEST(EntryExportsTest, EveryExportIsBoundByNameAndByItsOrdinal) {
   HMODULE module = LoadLibraryA(DllPath().c_str());
@@ -249,7 +249,7 @@ TEST(EntryCyclesTest, AHundredLoadStartUnloadCyclesLeaveTheProcessAsTheyFoundIt)
     if (HasFatalFailure()) return;
   }
   const ProcessCounts after = Counts();
-  EXPECT_FALSE(dwtest::ReadText(settings / "DiscWright.cfg").empty());
+  EXPECT_FALSE(testsupport::FileBytes(settings / "DiscWright.cfg").empty());
   EXPECT_EQ(after.handles, before.handles);
   EXPECT_EQ(after.liveHandles, before.liveHandles);
   EXPECT_EQ(after.gdi, before.gdi);

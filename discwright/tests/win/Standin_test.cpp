@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "discwright/entry/DiscWrightApi.h"
-#include "discwright/tests/support/TestFolders_win.h"
+#include "testing/support/ChildProcess_win.h"
+#include "testing/support/ScratchFolder_win.h"
 #include "editor/app/HostLog_win.h"
 #include "editor/app/HostWindow_win.h"
 
 namespace {
 
-using dwtest::ScratchFolder;
+using testsupport::ScratchFolder;
 
 constexpr DWORD kProcessTimeoutMs = 30000;
 
@@ -38,16 +39,17 @@ class StandinProcessTest : public testing::Test {
 protected:
   void SetUp() override {
     for (const char* name : {"Reelsmith.exe", "DiscWright.dll", "RsKit.dll", "RsLang.dll", "RsMedia.dll"})
-      ASSERT_TRUE(dwtest::CopyFromBinaryFolder(name, folder_.Path())) << name;
+      ASSERT_TRUE(testsupport::CopyBuiltProgram(name, folder_.Path())) << name;
   }
 
   DWORD Run(const std::string& script) {
-    EXPECT_TRUE(dwtest::WriteText(folder_ / "script.txt", script));
+    EXPECT_TRUE(testsupport::WriteFileBytes(folder_ / "script.txt", script));
     DWORD exitCode = 999;
-    EXPECT_TRUE(dwtest::RunProcess(folder_ / "Reelsmith.exe",
-                                   "/script \"" + (folder_ / "script.txt") + "\" /log \"" +
-                                       (folder_ / "run.log") + "\"",
-                                   kProcessTimeoutMs, &exitCode));
+    testsupport::ChildProcess editor;
+    EXPECT_TRUE(editor.Start(folder_ / "Reelsmith.exe", "/script \"" + (folder_ / "script.txt") +
+                                                           "\" /log \"" + (folder_ / "run.log") +
+                                                           "\""));
+    EXPECT_TRUE(editor.WaitForExit(kProcessTimeoutMs, &exitCode));
     return exitCode;
   }
 
@@ -79,7 +81,7 @@ TEST_F(StandinProcessTest, LoadsDiscWrightDrivesTheEntryObjectAndUnloads) {
   // The script's lines; the messages the sheet sent the editor are checked apart (their
   // arguments hold window handles).
   std::vector<std::string> script, messages;
-  for (const std::string& line : Lines(dwtest::ReadText(folder_ / "run.log")))
+  for (const std::string& line : Lines(testsupport::FileBytes(folder_ / "run.log")))
     (line.rfind("message ", 0) == 0 ? messages : script).push_back(line);
   EXPECT_EQ(script, expected);
   // Opening: the sheet is placed (its position record), becomes active (68) and asks for
@@ -93,13 +95,13 @@ TEST_F(StandinProcessTest, LoadsDiscWrightDrivesTheEntryObjectAndUnloads) {
   EXPECT_TRUE(has("message 2030 68 "));
   EXPECT_TRUE(has("message 2025 71 -> 0"));
   // Every start is recorded, a scripted one too.
-  EXPECT_NE(dwtest::ReadText(folder_ / "standin-starts.log").find("/script"), std::string::npos);
+  EXPECT_NE(testsupport::FileBytes(folder_ / "standin-starts.log").find("/script"), std::string::npos);
 }
 
 TEST_F(StandinProcessTest, FailedCommandsAreLoggedAndCountedInTheExitCode) {
   const DWORD exitCode = Run("construct\r\nload Z:\\no\\such.dll\r\nload\r\nfrobnicate\r\n");
   EXPECT_EQ(exitCode, 3u);
-  const std::string log = dwtest::ReadText(folder_ / "run.log");
+  const std::string log = testsupport::FileBytes(folder_ / "run.log");
   EXPECT_NE(log.find("> construct\r\n  failed"), std::string::npos) << log;
   EXPECT_NE(log.find("  not loaded: Z:\\no\\such.dll"), std::string::npos) << log;
   EXPECT_NE(log.find("> frobnicate\r\n  no entry object\r\n  failed"), std::string::npos) << log;
@@ -109,11 +111,13 @@ TEST_F(StandinProcessTest, FailedCommandsAreLoggedAndCountedInTheExitCode) {
 TEST_F(StandinProcessTest, WithoutAScriptItRecordsTheStartAndEnds) {
   // As the updater starts it after an installation: alone in its folder, with "*".
   ScratchFolder alone;
-  ASSERT_TRUE(dwtest::CopyFromBinaryFolder("Reelsmith.exe", alone.Path()));
+  ASSERT_TRUE(testsupport::CopyBuiltProgram("Reelsmith.exe", alone.Path()));
   DWORD exitCode = 999;
-  ASSERT_TRUE(dwtest::RunProcess(alone / "Reelsmith.exe", "*", kProcessTimeoutMs, &exitCode));
+  testsupport::ChildProcess editor;
+  ASSERT_TRUE(editor.Start(alone / "Reelsmith.exe", "*"));
+  ASSERT_TRUE(editor.WaitForExit(kProcessTimeoutMs, &exitCode));
   EXPECT_EQ(exitCode, 0u);
-  EXPECT_EQ(dwtest::ReadText(alone / "standin-starts.log"),
+  EXPECT_EQ(testsupport::FileBytes(alone / "standin-starts.log"),
             "\"" + (alone / "Reelsmith.exe") + "\" *\r\n");
 }
 

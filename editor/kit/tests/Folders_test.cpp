@@ -8,9 +8,9 @@ protected:
   void SetUp() override {
     KitTest::SetUp();
     ASSERT_TRUE(CreateDirectoryA((tree_ / "exists").c_str(), nullptr));
-    ASSERT_TRUE(dwtest::WriteText(tree_ / "file.txt", "x"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(tree_ / "file.txt", "x"));
   }
-  dwtest::ScratchFolder tree_;
+  testsupport::ScratchFolder tree_;
 };
 
 TEST_F(KitFoldersTest, TheFolderTestTellsExistingMakeableAndImpossibleFolders) {

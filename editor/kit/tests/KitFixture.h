@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "TestFolders_win.h"
 #include "discwright/host/UiKit.h"
 #include "editor/kit/RsKitHost.h"
 #include "editor/kit/kit_test.h"
+#include "testing/support/ScratchFolder_win.h"
 
 class KitTest : public testing::Test {
 protected:
@@ -26,11 +26,11 @@ protected:
 
   // A module built for these tests, beside the test program.
   static std::string TestModule(const char* name) {
-    return dwtest::BinaryFolder() + "\\" + name;
+    return testsupport::TestBinaryFolder() + "\\" + name;
   }
   void WriteSettings(const std::string& text) {
-    ASSERT_TRUE(dwtest::WriteText(settings_ / "EditorSettings.ini", text));
+    ASSERT_TRUE(testsupport::WriteFileBytes(settings_ / "EditorSettings.ini", text));
   }
 
-  dwtest::ScratchFolder settings_;
+  testsupport::ScratchFolder settings_;
 };

@@ -1,5 +1,9 @@
 // The end-to-end Patchling trusts the test fixtures' throw-away publisher key.
-#include "E2eKey.h"
-#include "engine/ManifestTrust_win.h"
+#include "updater/tests/e2e/E2eKey.h"
+#include "updater/engine/ManifestTrust_win.h"
+
+namespace patchling {
 
 const char* BuiltInPublicKeyPem() { return E2E_PUBLIC_KEY_PEM; }
+
+}  // namespace patchling

@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "testing/support/Screenshot_win.h"
-#include "TestSupport.h"
-#include "resources/resource.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/resources/resource.h"
+
+using namespace patchling;
 
 using testsupport::SaveWindowScreenshot;
 

@@ -14,13 +14,15 @@
 #include <memory>
 #include <string>
 
-#include "TestSupport.h"
+#include "updater/tests/win/TestSupport.h"
 #include "testing/support/DialogDriver_win.h"
-#include "WindowTexts.h"
-#include "engine/Texts_win.h"
-#include "resources/resource.h"
+#include "updater/tests/win/WindowTexts.h"
+#include "updater/engine/Texts_win.h"
+#include "updater/resources/resource.h"
 #include "testing/support/LoopbackServer_win.h"
-#include "transfer/Md5.h"
+#include "updater/transfer/Md5.h"
+
+using namespace patchling;
 
 using testsupport::HttpOk;
 using testsupport::LoopbackResponse;

@@ -1,8 +1,10 @@
-#include "app/CommandLine.h"
+#include "updater/app/CommandLine.h"
 
 #include <gtest/gtest.h>
 
-#include "app/Flavour.h"
+#include "updater/app/Flavour.h"
+
+using namespace patchling;
 
 namespace {
 

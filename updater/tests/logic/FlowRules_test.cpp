@@ -1,8 +1,10 @@
 // The flow's decisions without a window: what a check adds up to and which state
 // follows each step.
-#include "engine/FlowRules.h"
+#include "updater/engine/FlowRules.h"
 
 #include <gtest/gtest.h>
+
+using namespace patchling;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "transfer/HttpRequest.h"
+#include "updater/transfer/HttpRequest.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace patchling;
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "transfer/HttpResponse.h"
+#include "updater/transfer/HttpResponse.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace patchling;
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Manifest.h"
-#include "engine/Places.h"
-#include "engine/SafePath.h"
-#include "installer/InstallTarget.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/Places.h"
+#include "updater/engine/SafePath.h"
+#include "updater/installer/InstallTarget.h"
+
+using namespace patchling;
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "engine/LanguageFile.h"
+#include "updater/engine/LanguageFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace patchling;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The expiry line of signed manifests: reading and writing the time, and finding the
 // line in a manifest's gap.
-#include "engine/ManifestExpiry.h"
+#include "updater/engine/ManifestExpiry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+using namespace patchling;
 
 namespace {
 

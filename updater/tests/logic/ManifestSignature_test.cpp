@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Manifest.h"
-#include "engine/ManifestSignature.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/ManifestSignature.h"
+
+using namespace patchling;
 
 namespace {
 

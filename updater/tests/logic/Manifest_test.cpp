@@ -1,4 +1,4 @@
-#include "engine/Manifest.h"
+#include "updater/engine/Manifest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/VersionProbe.h"
+#include "updater/engine/VersionProbe.h"
+
+using namespace patchling;
 
 using namespace std::string_literals;
 

@@ -1,4 +1,4 @@
-#include "transfer/Md5.h"
+#include "updater/transfer/Md5.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace patchling;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "transfer/PackedFile.h"
+#include "updater/transfer/PackedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using namespace patchling;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "engine/Places.h"
+#include "updater/engine/Places.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace patchling;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The texts and numbers the main window shows about a check and a download.
-#include "ui/Progress.h"
+#include "updater/ui/Progress.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <string>
+
+using namespace patchling;
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "transfer/Sha256.h"
+#include "updater/transfer/Sha256.h"
+
+using namespace patchling;
 
 namespace {
 

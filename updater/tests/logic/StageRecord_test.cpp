@@ -1,11 +1,13 @@
 // The completion marker's record of a stage: written by the download, read back by
 // the installer, which trusts nothing else.
-#include "installer/StageRecord.h"
+#include "updater/installer/StageRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace patchling;
 
 namespace {
 

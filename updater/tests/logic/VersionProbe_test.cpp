@@ -1,4 +1,4 @@
-#include "engine/VersionProbe.h"
+#include "updater/engine/VersionProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace patchling;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The copying window of install mode: the real dialog run modally on the test
 // thread in a scratch installation, with helper threads playing the user, the
 // running editor and the message box; and Patchling.exe /U as a real process.
-#include "installer/CopyDialog_win.h"
+#include "updater/installer/CopyDialog_win.h"
 
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -16,13 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
+#include "updater/tests/win/TestSupport.h"
 #include "testing/support/DialogDriver_win.h"
-#include "engine/Texts_win.h"
-#include "framework/Handle.h"
-#include "installer/StageRecord.h"
-#include "transfer/Md5.h"
-#include "resources/resource.h"
+#include "updater/engine/Texts_win.h"
+#include "updater/framework/Handle.h"
+#include "updater/installer/StageRecord.h"
+#include "updater/transfer/Md5.h"
+#include "updater/resources/resource.h"
+
+using namespace patchling;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The owner template and the owners built on it.
-#include "framework/Handle.h"
+#include "updater/framework/Handle.h"
 
-#include "transfer/CryptoApi_win.h"
+#include "updater/transfer/CryptoApi_win.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using namespace patchling;
 
 namespace {
 

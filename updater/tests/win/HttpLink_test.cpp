@@ -1,4 +1,4 @@
-#include "transfer/HttpLink.h"
+#include "updater/transfer/HttpLink.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "testing/support/LoopbackServer_win.h"
-#include "TestSupport.h"
+#include "updater/tests/win/TestSupport.h"
+
+using namespace patchling;
 
 using testsupport::LoopbackServer;
 using testsupport::LoopbackResponse;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/VersionProbe.h"
+#include "updater/engine/VersionProbe.h"
+
+using namespace patchling;
 
 namespace {
 

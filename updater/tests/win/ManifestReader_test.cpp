@@ -1,13 +1,15 @@
 // Reading a manifest into a job against a scratch installation: which entries are
 // needed, what the release notes say, and which File values never get in.
-#include "engine/ManifestReader_win.h"
+#include "updater/engine/ManifestReader_win.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "app/Flavour.h"
-#include "engine/Settings_win.h"
-#include "transfer/UpdateJob.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/transfer/UpdateJob.h"
+
+using namespace patchling;
 
 namespace {
 
@@ -137,9 +139,9 @@ TEST_F(ManifestReaderTest, AnEntryTheInstallerWouldRefuseFailsTheWholeCheck) {
 
 }  // namespace
 
-#include "BuildSettings.h"
-#include "engine/ManifestSignature.h"
-#include "engine/ManifestTrust_win.h"
+#include "updater/BuildSettings.h"
+#include "updater/engine/ManifestSignature.h"
+#include "updater/engine/ManifestTrust_win.h"
 
 namespace {
 

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "BuildSettings.h"
-#include "TestSupport.h"
-#include "engine/Manifest.h"
-#include "engine/ManifestExpiry.h"
-#include "engine/ManifestSignature.h"
-#include "engine/ManifestTrust_win.h"
+#include "updater/BuildSettings.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/engine/Manifest.h"
+#include "updater/engine/ManifestExpiry.h"
+#include "updater/engine/ManifestSignature.h"
+#include "updater/engine/ManifestTrust_win.h"
+
+using namespace patchling;
 
 namespace {
 

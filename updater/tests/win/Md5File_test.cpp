@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "TestSupport.h"
-#include "transfer/Md5.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/transfer/Md5.h"
+
+using namespace patchling;
 
 namespace {
 

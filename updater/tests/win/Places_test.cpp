@@ -1,11 +1,13 @@
-#include "engine/Places_win.h"
+#include "updater/engine/Places_win.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
-#include "TestSupport.h"
-#include "app/Flavour.h"
-#include "engine/Settings_win.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/Settings_win.h"
+
+using namespace patchling;
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "TestSupport.h"
-#include "transfer/Sha256.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/transfer/Sha256.h"
+
+using namespace patchling;
 
 namespace {
 

@@ -2,9 +2,11 @@
 // stand-in editor beside it recording how it was started.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "ui/WindowTitle_win.h"
-#include "framework/Handle.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/ui/WindowTitle_win.h"
+#include "updater/framework/Handle.h"
+
+using namespace patchling;
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "TestSupport.h"
+#include "updater/tests/win/TestSupport.h"
 
-#include "app/Flavour.h"
-#include "engine/Places_win.h"
-#include "engine/Settings_win.h"
-#include "engine/Texts_win.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/engine/Texts_win.h"
+
+namespace patchling {
 
 ScratchInstallation::ScratchInstallation() {
   SetFlavour(Flavour::Dvd);
@@ -25,3 +27,5 @@ bool UseUpdateServer(const ScratchFolder& installation, const std::string& base)
   ResetSettingsForTesting();
   return written;
 }
+
+}  // namespace patchling

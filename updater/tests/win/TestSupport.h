@@ -11,6 +11,8 @@
 #include "testing/support/ScratchFolder_win.h"
 #include "testing/support/Waiting.h"
 
+namespace patchling {
+
 using testsupport::ChildProcess;
 using testsupport::CopyBuiltProgram;
 using testsupport::DeleteTree;
@@ -36,3 +38,5 @@ public:
 // ("http://127.0.0.1:<port>/patchling/"), as Configs\Patchling.cfg does, and makes
 // this process read the settings again.
 bool UseUpdateServer(const ScratchFolder& installation, const std::string& base);
+
+}  // namespace patchling

@@ -1,8 +1,10 @@
-#include "engine/Texts_win.h"
+#include "updater/engine/Texts_win.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "updater/tests/win/TestSupport.h"
+
+using namespace patchling;
 
 namespace {
 

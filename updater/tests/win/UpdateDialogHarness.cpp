@@ -1,4 +1,4 @@
-#include "UpdateDialogHarness.h"
+#include "updater/tests/win/UpdateDialogHarness.h"
 
 #include <commctrl.h>
 
@@ -6,13 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Places_win.h"
-#include "engine/Settings_win.h"
-#include "engine/Texts_win.h"
-#include "framework/Application.h"
-#include "resources/resource.h"
-#include "ui/UpdateDialog_win.h"
-#include "ui/WindowTitle_win.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/engine/Texts_win.h"
+#include "updater/framework/Application.h"
+#include "updater/resources/resource.h"
+#include "updater/ui/UpdateDialog_win.h"
+#include "updater/ui/WindowTitle_win.h"
+
+namespace patchling {
 
 namespace {
 
@@ -126,3 +128,5 @@ std::wstring DialogHost::Title() const { return StoredTitleOf(Window()); }
 int DialogHost::ProgressPosition() const {
   return static_cast<int>(SendTo(IDC_PROGRESS, PBM_GETPOS));
 }
+
+}  // namespace patchling

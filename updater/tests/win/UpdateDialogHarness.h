@@ -13,6 +13,8 @@
 #include "testing/support/DialogDriver_win.h"
 #include "testing/support/Waiting.h"
 
+namespace patchling {
+
 using testsupport::WaitUntil;
 using testsupport::WithNewlines;
 
@@ -56,3 +58,5 @@ private:
   HWND window_ = nullptr;
   std::atomic<bool> everShown_{false};
 };
+
+}  // namespace patchling

@@ -1,7 +1,7 @@
 // The main window under Wine, driven like a user drives it, against a loopback update
 // server: checking, offering, downloading, stopping, closing, time-outs, layout, help
 // and links. Each state also leaves a screenshot under build/screenshots/.
-#include "ui/UpdateDialog_win.h"
+#include "updater/ui/UpdateDialog_win.h"
 
 #include <commctrl.h>
 #include <htmlhelp.h>
@@ -16,14 +16,16 @@
 
 #include "testing/support/LoopbackServer_win.h"
 #include "testing/support/Screenshot_win.h"
-#include "TestSupport.h"
-#include "WindowTexts.h"
-#include "UpdateDialogHarness.h"
-#include "engine/Settings_win.h"
-#include "engine/Texts_win.h"
-#include "resources/resource.h"
-#include "transfer/Md5.h"
-#include "ui/HelpAndLinks_win.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/tests/win/WindowTexts.h"
+#include "updater/tests/win/UpdateDialogHarness.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/engine/Texts_win.h"
+#include "updater/resources/resource.h"
+#include "updater/transfer/Md5.h"
+#include "updater/ui/HelpAndLinks_win.h"
+
+using namespace patchling;
 
 using testsupport::LoopbackServer;
 using testsupport::LoopbackResponse;

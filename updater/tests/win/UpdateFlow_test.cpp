@@ -1,7 +1,7 @@
 // The check-and-download flow without a window: a host that only waits stands in for
 // the window's message pump, and may stop or hold the run from inside its waits as
 // the window's handlers do. Against a loopback server, into a scratch installation.
-#include "engine/UpdateFlow_win.h"
+#include "updater/engine/UpdateFlow_win.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "testing/support/LoopbackServer_win.h"
-#include "TestSupport.h"
-#include "app/Flavour.h"
-#include "engine/Places_win.h"
-#include "engine/Settings_win.h"
-#include "transfer/Md5.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/app/Flavour.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/transfer/Md5.h"
+
+using namespace patchling;
 
 using testsupport::HttpOk;
 using testsupport::LoopbackResponse;

@@ -1,5 +1,5 @@
 // Download runs against a loopback server, staging into a scratch installation.
-#include "transfer/UpdateJob.h"
+#include "updater/transfer/UpdateJob.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,15 @@
 #include <stdexcept>
 
 #include "testing/support/LoopbackServer_win.h"
-#include "TestSupport.h"
-#include "engine/Places_win.h"
-#include "engine/Settings_win.h"
-#include "installer/StageRecord.h"
-#include "transfer/Md5.h"
-#include "transfer/PackedFile.h"
-#include "transfer/Sha256.h"
+#include "updater/tests/win/TestSupport.h"
+#include "updater/engine/Places_win.h"
+#include "updater/engine/Settings_win.h"
+#include "updater/installer/StageRecord.h"
+#include "updater/transfer/Md5.h"
+#include "updater/transfer/PackedFile.h"
+#include "updater/transfer/Sha256.h"
+
+using namespace patchling;
 
 using testsupport::LoopbackServer;
 using testsupport::LoopbackResponse;

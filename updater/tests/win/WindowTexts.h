@@ -2,6 +2,8 @@
 // tests that drive the window.
 #pragma once
 
+namespace patchling {
+
 namespace window_texts {
 
 constexpr char kChecking[] = "Check for Updates...";
@@ -14,3 +16,5 @@ constexpr char kFailed[] = "Update failed.";
 constexpr char kAvailablePrefix[] = "A newer version is available.";
 
 }  // namespace window_texts
+
+}  // namespace patchling

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
+#include "testing/support/TempFolder.h"
 
 namespace {
 
@@ -151,10 +151,10 @@ std::vector<TitleEntry> Read(const std::string& text, bool* holdsList = nullptr)
 TEST(TitleListFile, FortyTitlesOfEveryKindComeBackEqual) {
   std::vector<TitleEntry> entries;
   for (int i = 0; i < 40; ++i) entries.push_back(MakeEntry(i));
-  ScratchFolder dir;
-  std::string path = dir.path("list.titles");
+  testsupport::TempFolder dir;
+  std::string path = (dir / "list.titles").string();
   ASSERT_TRUE(titles::SaveTitleListFile(path.c_str(), RowsOf(entries)));
-  EXPECT_FALSE(dir.exists("list.titles.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "list.titles.tmp"));
 
   std::vector<TitleEntry> loaded;
   ASSERT_TRUE(titles::LoadTitleListFile(path.c_str(), &loaded));
@@ -166,7 +166,7 @@ TEST(TitleListFile, FortyTitlesOfEveryKindComeBackEqual) {
   std::vector<TitleListRow> rows = RowsOf(loaded);
   for (auto& row : rows) row.selected = 0;
   ASSERT_TRUE(titles::TitleListText(rows, &again));
-  std::string first = dir.read("list.titles");
+  std::string first = testsupport::ReadBytes(dir / "list.titles");
   for (const char* flag : {"\tProbed: 1\r\n", "\tSelected: 1\r\n"}) {
     std::string zero = std::string(flag).replace(std::strlen(flag) - 3, 1, "0");
     for (size_t at; (at = first.find(flag)) != std::string::npos;) first.replace(at, std::strlen(flag), zero);
@@ -397,27 +397,27 @@ TEST(TitleListFile, AHugeCountReadsAtMostTheRowLimit) {
 }
 
 TEST(TitleListFile, AFailedSaveKeepsTheOldFile) {
-  ScratchFolder dir;
-  std::string path = dir.path("list.titles");
+  testsupport::TempFolder dir;
+  std::string path = (dir / "list.titles").string();
   TitleEntry e = MakeEntry(3);
   ASSERT_TRUE(titles::SaveTitleListFile(path.c_str(), {{&e, 0, 0}}));
-  const std::string old = dir.read("list.titles");
+  const std::string old = testsupport::ReadBytes(dir / "list.titles");
 
   // A path with a line break cannot be written: nothing replaces the old file.
   TitleEntry broken = MakeEntry(5);
   broken.outputPath = "Z:\\out\\a\r\n[Title9]\r\n\tSourceFile: injected.mpg";
   EXPECT_FALSE(titles::SaveTitleListFile(path.c_str(), {{&e, 0, 0}, {&broken, 0, 0}}));
-  EXPECT_EQ(old, dir.read("list.titles"));
-  EXPECT_FALSE(dir.exists("list.titles.tmp"));
+  EXPECT_EQ(old, testsupport::ReadBytes(dir / "list.titles"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "list.titles.tmp"));
 
   // A temporary file that cannot be created: the same.
-  std::filesystem::create_directory(dir.path("list.titles.tmp"));
+  std::filesystem::create_directory((dir / "list.titles.tmp").string());
   TitleEntry other = MakeEntry(6);
   EXPECT_FALSE(titles::SaveTitleListFile(path.c_str(), {{&other, 0, 0}}));
-  EXPECT_EQ(old, dir.read("list.titles"));
+  EXPECT_EQ(old, testsupport::ReadBytes(dir / "list.titles"));
 
   // A folder that does not exist.
-  EXPECT_FALSE(titles::SaveTitleListFile(dir.path("missing/list.titles").c_str(), {{&e, 0, 0}}));
+  EXPECT_FALSE(titles::SaveTitleListFile((dir / "missing/list.titles").string().c_str(), {{&e, 0, 0}}));
 }
 
 }  // namespace
