@@ -39,18 +39,34 @@ long long FileSize(const std::string& path) {
 }
 
 // The control with this id among the window's descendants (the pages' buttons too).
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK MatchControl(HWND child, LPARAM data) {
+  auto* s = reinterpret_cast<ControlSearch*>(data);
+  if (GetDlgCtrlID(child) != s->id) return TRUE;
+  s->found = child;
+  return FALSE;
+}
 HWND FindControl(HWND root, int id) {
-  struct Search { int id; HWND found; } search = {id, nullptr};
-  EnumChildWindows(
-      root,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(child) != s->id) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ControlSearch search = {id, nullptr};
+  EnumChildWindows(root, MatchControl, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The sheet: a dialog of the thread owned by the editor's main window.
+struct SheetSearch {
+  HWND host;
+  HWND found;
+};
+BOOL CALLBACK MatchSheet(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<SheetSearch*>(data);
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (window == s->host || std::string(name) != "#32770" || GetWindow(window, GW_OWNER) != s->host) return TRUE;
+  s->found = window;
+  return FALSE;
 }
 
 // The sheet's screen area as a PNG (24-bit rows from the screen).
@@ -146,18 +162,8 @@ HMODULE StandinScript::Kit() {
 HWND StandinScript::SheetWindow() {
   // The sheet's window: the editor's own windows of its thread that DiscWright made.
   if (!library_.Loaded() || !constructed_) return nullptr;
-  struct Search { HWND host; HWND found; } search = {window_.Hwnd(), nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        char name[16] = "";
-        GetClassNameA(window, name, sizeof name);
-        if (window == s->host || std::string(name) != "#32770" || GetWindow(window, GW_OWNER) != s->host) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  SheetSearch search = {window_.Hwnd(), nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchSheet, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -69,7 +69,7 @@ TEST(SheetPlacementTest, ThePageAndThePlaceComeBackOnlyWhenUsable) {
   struct Case { int x, y; std::vector<Rect> monitors; int ex, ey; } cases[] = {
       {100, 80, two, 100, 80},           // on the first screen
       {1500, 700, two, 1500, 700},       // caption band on the second
-      {-360, 10, two, -360, 10},         // 20 pixels would show: too little to grab
+      {-360, 10, two, 0, 0},             // 20 pixels would show: too little to grab
       {5000, 5000, two, 0, 0},           // off every screen: back to the first
       {2030, 10, two, 0, 0},             // 18 pixels of caption only
       {100, 760, two, 0, 0},             // the caption band below the screens
@@ -125,7 +125,7 @@ TEST(FileListBlockTest, ABlockIsReadWithinItsSize) {
       {"two paths", Bytes(std::string("\x02\0\0\0Z:\\a.mpg\0Z:\\b.rsp\0", 22)), {"Z:\\a.mpg", "Z:\\b.rsp"}},
       {"count 0", Bytes(std::string("\0\0\0\0Z:\\a.mpg\0", 14)), {}},
       {"count beyond the paths", Bytes(std::string("\x09\0\0\0Z:\\a.mpg\0", 14)), {"Z:\\a.mpg"}},
-      {"last path unterminated", Bytes(std::string("\x02\0\0\0Z:\\a.mpg\0Z:\\b", 18)), {"Z:\\a.mpg"}},
+      {"last path unterminated", Bytes(std::string("\x02\0\0\0Z:\\a.mpg\0Z:\\b", 17)), {"Z:\\a.mpg"}},
       {"empty path ends it", Bytes(std::string("\x03\0\0\0a\0\0b\0", 9)), {"a"}},
       {"260 characters end it", Bytes(std::string("\x02\0\0\0", 4) + longPath + std::string(1, '\0')), {}},
       {"short header", Bytes(std::string("\x01\0\0", 3)), {}},
