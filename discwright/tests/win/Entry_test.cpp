@@ -238,10 +238,17 @@ void Session(HWND host) {
 TEST(EntryCyclesTest, AHundredLoadStartUnloadCyclesLeaveTheProcessAsTheyFoundIt) {
   // Each cycle also loads and saves the library's configuration there.
   const ScratchSettings settings;
+  // The editor has the common dialogs loaded for its whole life, as this process now does:
+  // otherwise they come and go with the library, and Wine's print spooler, which comes
+  // with them, leaves a mutex behind each time it goes.
+  const HMODULE dialogs = LoadLibraryA("comdlg32.dll");
+  ASSERT_NE(dialogs, nullptr);
   HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               nullptr, nullptr);
   ASSERT_NE(host, nullptr);
-  Session(host);  // first-time work of the process (atoms, Wine's own caches)
+  // First-time work of the process (atoms, Wine's own caches; Wine starts its OLE
+  // services during the second session, for good).
+  for (int warmUp = 0; warmUp < 2; ++warmUp) Session(host);
   const ProcessCounts before = Counts();
   EXPECT_GT(before.liveHandles, 0u);
   for (int cycle = 0; cycle < 100; ++cycle) {
@@ -260,6 +267,7 @@ TEST(EntryCyclesTest, AHundredLoadStartUnloadCyclesLeaveTheProcessAsTheyFoundIt)
               before.handles, after.handles, before.liveHandles, after.liveHandles, before.gdi,
               after.gdi, before.user, after.user, before.windows, after.windows);
   DestroyWindow(host);
+  FreeLibrary(dialogs);
 }
 
 }  // namespace
