@@ -30,7 +30,7 @@ TEST(AllControls, OnePictureOfTheLook) {
   ASSERT_TRUE(frame.Create(t, nullptr));
   ASSERT_TRUE(frame.LoadFrameImage(206, kit::LanguageModule()));
   frame.SetCaptionText("DiscWright - the skinned look");
-  SetWindowPos(frame.Hwnd(), nullptr, 60, 60, 520, 330, SWP_NOZORDER);
+  SetWindowPos(frame.Hwnd(), nullptr, 60, 60, 760, 330, SWP_NOZORDER);
   HWND w = frame.Hwnd();
 
   dw::SkinnedLabel caption;
@@ -80,6 +80,21 @@ TEST(AllControls, OnePictureOfTheLook) {
   HWND vertical = make(kit::SkinKind::ScrollBar, "", {480, 44, 498, 250}, WS_VISIBLE | SBS_VERT);
   HWND horizontal = make(kit::SkinKind::ScrollBar, "", {10, 270, 470, 288}, WS_VISIBLE | SBS_HORZ);
   for (HWND h : {start, check, radio, vertical, horizontal}) ASSERT_NE(h, nullptr);
+  // The tab row of the sheet (the audio tab switched off) and a folder browser.
+  HWND tabs = make(kit::SkinKind::Tab, "", {510, 10, 740, 36});
+  HWND folders = make(kit::SkinKind::FolderBrowser, "", {510, 44, 740, 288});
+  for (HWND h : {tabs, folders}) ASSERT_NE(h, nullptr);
+  SendMessageA(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  const char* tabNames[] = {"Disc", "Video", "Audio", "Output"};
+  for (int i = 0; i < 4; ++i) {
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(tabNames[i]);
+    SendMessageA(tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+  EXPECT_TRUE(kit::SetSkinTabEnabled(tabs, 2, false));
+  EXPECT_TRUE(SendMessageA(folders, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("C:\\")));
   SCROLLINFO si = {};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
