@@ -116,6 +116,7 @@ class AuthoringSheet : public SkinnedFrameDialog {
   void OnDestroy() override;
 
  private:
+  HFONT tabFont_ = nullptr;  // the tab row's font (texts 46002, 46003)
   LRESULT OnPageMessage(WPARAM id, LPARAM argument);
   LRESULT OnListMessage(WPARAM code, LPARAM argument);
   LRESULT OnSheetMessage(WPARAM code, LPARAM argument);

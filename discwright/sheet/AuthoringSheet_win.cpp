@@ -54,17 +54,15 @@ const char* const kHelpTopics[sheet::kPageCount + 1] = {"discwright-disc", "disc
                                                        "discwright-audio", "discwright-output",
                                                        "discwright"};
 
-HFONT TabFont() {
-  static HFONT font = nullptr;  // once per process; the skin objects' step releases the rest
-  if (font) return font;
+// The tabs' font, from the texts that name its face and height.
+HFONT MakeTabFont() {
   char face[LF_FACESIZE] = "Tahoma", height[12] = "11";
   kit::Text(kTabFontFaceText, face, sizeof face);
   kit::Text(kTabFontHeightText, height, sizeof height);
   int h = std::atoi(height);
   if (h <= 0 || h > 72) h = 11;
-  font = CreateFontA(-h, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  return CreateFontA(-h, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
-  return font;
 }
 
 bool FileExists(const char* path) {
@@ -118,6 +116,10 @@ AuthoringSheet::~AuthoringSheet() {
   // A job still writing is stopped and its worker joined before anything it uses goes.
   StopAndJoin();
   if (Hwnd()) DestroyWithoutHandlers();
+  // The font outlives the tab control that used it, not the library: a library the
+  // editor loads again makes it again.
+  if (tabFont_) DeleteObject(tabFont_);
+  tabFont_ = nullptr;
   list_.reset();
   for (auto& page : pages_) page.reset();
   output_ = nullptr;
@@ -172,7 +174,8 @@ bool AuthoringSheet::OnInitDialog() {
                           Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabControlId)),
                           FrameworkModule(), nullptr);
   if (tabs_) {
-    SendMessageA(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(TabFont()), FALSE);
+    if (!tabFont_) tabFont_ = MakeTabFont();
+    SendMessageA(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(tabFont_), FALSE);
     for (int i = 0; i < sheet::kPageCount; ++i) {
       char label[64];
       if (!alternate || !kit::Text(kAlternateTabText + i, label, sizeof label))
@@ -926,7 +929,7 @@ void AuthoringSheet::DrawTab(const DRAWITEMSTRUCT& item) {
   const COLORREF oldText = SetTextColor(dc, !enabled ? RGB(110, 120, 130)
                                            : selected ? RGB(255, 255, 255) : RGB(200, 205, 215));
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ oldFont = SelectObject(dc, TabFont());
+  HGDIOBJ oldFont = SelectObject(dc, tabFont_ ? tabFont_ : GetStockObject(DEFAULT_GUI_FONT));
   RECT text = item.rcItem;
   DrawTextA(dc, label, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(dc, oldFont);

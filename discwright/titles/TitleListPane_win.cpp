@@ -329,8 +329,13 @@ void TitleListPane::CreateList() {
                                 5, RGB(255, 255, 255));
   rowStates_ = ImagesFromBitmap(resourceModule_, kRowStatesBitmap, 20, 20, ILC_COLOR24 | ILC_MASK,
                                 2, RGB(255, 255, 255));
+  // The list (made without LVS_SHAREIMAGELISTS) owns both lists from here on and destroys
+  // them with itself. Its check boxes came with a state list of its own: the one replaced
+  // is handed back, and is ours to destroy.
   SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(rowImages_));
-  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(rowStates_));
+  auto replaced = reinterpret_cast<HIMAGELIST>(
+      SendMessageA(list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(rowStates_)));
+  if (replaced && replaced != rowStates_) ImageList_Destroy(replaced);
   list_.Wrap(list);
 }
 
@@ -372,10 +377,8 @@ void TitleListPane::OnDestroy() {
     if (images) ImageList_Destroy(images);
     images = nullptr;
   }
-  for (HIMAGELIST* images : {&rowImages_, &rowStates_}) {
-    if (*images) ImageList_Destroy(*images);
-    *images = nullptr;
-  }
+  // The row images went with the list that owned them.
+  rowImages_ = rowStates_ = nullptr;
   if (tooltip_) DestroyWindow(tooltip_);
   if (toolbar_) DestroyWindow(toolbar_);
   tooltip_ = toolbar_ = nullptr;

@@ -187,15 +187,18 @@ std::string KeptTitle(const std::string& name) {
   return folder + "\\" + name;
 }
 
-// A PAL title of eight one-second clips, the two kinds of clip taking turns.
-std::string EightSecondProject() {
+// A PAL title of one-second clips, the two kinds of clip taking turns. Long enough that
+// on a quiet machine the write still runs when the tests pause or stop it (eight seconds
+// were written before the pause button could be pressed).
+constexpr int kTitleSeconds = 24;
+std::string TitleProject() {
   using clip_fixtures::Entry;
   std::vector<Entry> entries;
-  for (int n = 0; n < 8; ++n) {
+  for (int n = 0; n < kTitleSeconds; ++n) {
     entries.push_back({0, 1, n % 2 ? "pal8m.mpg" : "pal6m.mpg", n * 1000, (n + 1) * 1000,
                        "In=0\r\nHasAudio=1\r\nVolume=100\r\n"});
   }
-  return clip_fixtures::WriteProject("output-page-8s.rsp", {{0, 1, 0, 8}}, entries);
+  return clip_fixtures::WriteProject("output-page-24s.rsp", {{0, 1, 0, kTitleSeconds}}, entries);
 }
 
 // ---- the fixture
@@ -219,7 +222,7 @@ protected:
     KitTest_Reset();
     KitTest_SetSettingsFolder(settings_.Path().c_str());
     ASSERT_NE(sheet_.Hwnd(), nullptr);
-    project_ = EightSecondProject();
+    project_ = TitleProject();
     ASSERT_EQ(analyseProject(profile_, project_.c_str()), 0) << project_;
     profile_.selectPreset(media::kPresetDvdPal, 1);
     normaliseProfile(profile_, TheAuthoringConfig());
