@@ -328,19 +328,20 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   EXPECT_TRUE(IsWindowEnabled(page_->Item(dw::OutputPage::kStopId)));
   EXPECT_TRUE(IsWindowEnabled(page_->Item(dw::OutputPage::kPauseId)));
 
-  // Progress rises, polled as the timer shows it.
-  std::vector<int32_t> seen;
+  // Progress rises, read from the bar as the timer shows it: the job's own figure runs
+  // ahead of the bar by up to one timer tick.
+  HWND bar = page_->Item(dw::OutputPage::kProgressBarId);
+  std::vector<LRESULT> seen;
   ASSERT_TRUE(PumpUntil(
       [&] {
-        const int32_t p = page_->Progress();
-        if (seen.empty() || seen.back() != p) seen.push_back(p);
-        return p >= 3000;
+        const LRESULT shown = SendMessageA(bar, PBM_GETPOS, 0, 0);
+        if (seen.empty() || seen.back() != shown) seen.push_back(shown);
+        return shown >= 30;
       },
       kJobTimeoutMs));
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_GE(seen.size(), 3u);
-  HWND bar = page_->Item(dw::OutputPage::kProgressBarId);
-  EXPECT_GE(SendMessageA(bar, PBM_GETPOS, 0, 0), 20);
+  EXPECT_GE(page_->Progress(), 3000);
   EXPECT_NE(WindowText(bar).find('%'), std::string::npos);
   auto screenshot = [&](const char* name) {
     holdPings = true;
