@@ -109,6 +109,23 @@ std::string captionText(bool startEnabled, bool hasOutput, bool questionOpen, bo
   return percent + path;
 }
 
+std::string defaultSecondOutput(const std::string& outputPath, const std::string& remembered,
+                                int32_t audioFormatCode) {
+  std::string second = remembered;
+  if (second.empty() && !outputPath.empty()) {
+    const char* extension = audioFormatCode == media::kFormatAc3    ? "ac3"
+                            : audioFormatCode == media::kFormatLpcm ? "wav"
+                                                                    : "mp2";
+    const size_t name = outputPath.find_last_of("\\/");
+    const size_t dot = outputPath.rfind('.');
+    second = dot != std::string::npos && (name == std::string::npos || dot > name) ? outputPath.substr(0, dot)
+                                                                                    : outputPath;
+    second += std::string(".") + extension;
+  }
+  if (writejob::sameOutputPath(second.c_str(), outputPath.c_str())) return std::string();
+  return second;
+}
+
 // ---------------------------------------------------------------- the job's states
 
 Effects JobState::started(int32_t result) {

@@ -64,6 +64,15 @@ struct StartFacts {
 };
 bool canStart(const StartFacts& facts);
 
+// ---- the second output
+// The file the title's sound goes into as well, when the user wants a second output and
+// the title names none yet: the second output chosen last (remembered) when there is one,
+// else the output path with the extension of the title's sound: "ac3" for AC-3, "wav" for
+// LPCM, "mp2" for MPEG audio (another layer is written as Layer II). "" when that would be
+// the output file itself.
+std::string defaultSecondOutput(const std::string& outputPath, const std::string& remembered,
+                                int32_t audioFormatCode);
+
 // ---- buttons
 struct Controls {
   bool startEnabled = false, startShown = true;

@@ -43,6 +43,32 @@ TEST(OutputPagePlan, StartNeedsEveryFact) {
   EXPECT_TRUE(outputpage::canStart(finishing));
 }
 
+TEST(OutputPagePlan, TheSecondOutputWhenTheTitleNamesNone) {
+  const struct {
+    const char* output;
+    const char* remembered;
+    int32_t format;
+    const char* expected;
+  } cases[] = {
+      {"Z:\\out\\holiday.mpg", "", media::kFormatMpegAudio, "Z:\\out\\holiday.mp2"},
+      {"Z:\\out\\holiday.mpg", "", media::kFormatAc3, "Z:\\out\\holiday.ac3"},
+      {"Z:\\out\\holiday.mpg", "", media::kFormatLpcm, "Z:\\out\\holiday.wav"},
+      // The dot of a folder is not the file's extension.
+      {"Z:\\out.d\\holiday", "", media::kFormatMpegAudio, "Z:\\out.d\\holiday.mp2"},
+      {"/out/holiday.vob", "", media::kFormatAc3, "/out/holiday.ac3"},
+      // The second output chosen last wins.
+      {"Z:\\out\\holiday.mpg", "Z:\\sound\\mine.ac3", media::kFormatMpegAudio, "Z:\\sound\\mine.ac3"},
+      // Never the output file itself.
+      {"Z:\\out\\song.MP2", "", media::kFormatMpegAudio, ""},
+      {"Z:\\out\\holiday.mpg", "z:/OUT/holiday.mpg", media::kFormatMpegAudio, ""},
+      {"", "", media::kFormatMpegAudio, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " / " + c.remembered);
+    EXPECT_EQ(outputpage::defaultSecondOutput(c.output, c.remembered, c.format), c.expected);
+  }
+}
+
 TEST(OutputPagePlan, ButtonsFollowTheRunState) {
   struct Case {
     int32_t runState;
