@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "discwright/host/LanguageIds.h"
+#include "discwright/profile/MediaProfile.h"
 
 namespace outputpage {
 
@@ -124,6 +125,15 @@ std::string defaultSecondOutput(const std::string& outputPath, const std::string
   }
   if (writejob::sameOutputPath(second.c_str(), outputPath.c_str())) return std::string();
   return second;
+}
+
+double secondOutputEstimate(const MediaProfile& profile, bool selectionOnly) {
+  if (!profile.secondOutputPath[0] || !(profile.duration > 0)) return 0;
+  double from = 0, to = profile.duration;
+  if (selectionOnly) writejob::estimateRange(profile, &from, &to);
+  const AudioFormat sound = writejob::secondOutputAudio(profile.audio, profile.secondOutputPath);
+  if (!(to > from) || sound.bitRate <= 0) return 0;
+  return static_cast<double>(sound.bitRate) / 8.0 * (to - from);
 }
 
 // ---------------------------------------------------------------- the job's states

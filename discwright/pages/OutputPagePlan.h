@@ -10,6 +10,8 @@
 
 #include "discwright/profile/WriteJob.h"
 
+class MediaProfile;
+
 namespace outputpage {
 
 // Message numbers and codes of the page's traffic.
@@ -72,6 +74,11 @@ bool canStart(const StartFacts& facts);
 // the output file itself.
 std::string defaultSecondOutput(const std::string& outputPath, const std::string& remembered,
                                 int32_t audioFormatCode);
+
+// The bytes the second output adds to the title's size estimate: its sound at the bit rate
+// it is written with, over the part of the title the estimate covers (the selection when
+// selectionOnly, else the whole title); 0 without a second output.
+double secondOutputEstimate(const MediaProfile& profile, bool selectionOnly);
 
 // ---- buttons
 struct Controls {

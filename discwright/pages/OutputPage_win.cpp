@@ -486,7 +486,11 @@ int OutputPage::StartCommand() {
     profile_->secondOutputPath[0] = 0;
   }
 
-  if (!writejob::freeSpaceAllows(*host_, outputPath_.c_str(), profile_->sizeEstimate(profile_->rangeSet ? 1 : 0))) {
+  // The second output needs its room on the disk as well.
+  const bool selectionOnly = profile_->rangeSet != 0;
+  const double estimate = profile_->sizeEstimate(selectionOnly ? 1 : 0) +
+                          outputpage::secondOutputEstimate(*profile_, selectionOnly);
+  if (!writejob::freeSpaceAllows(*host_, outputPath_.c_str(), estimate)) {
     return -1;
   }
   return StartWriting();
