@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "discwright/host/LanguageIds.h"
+#include "discwright/profile/MediaProfile.h"
 
 namespace outputpage {
 
@@ -107,6 +108,32 @@ std::string captionText(bool startEnabled, bool hasOutput, bool questionOpen, bo
   std::snprintf(percent, sizeof percent, "%d%% ", wholePercent(basisPoints));
   if (questionOpen) return percent + texts(::text::kStopTitle) + ": " + path;
   return percent + path;
+}
+
+std::string defaultSecondOutput(const std::string& outputPath, const std::string& remembered,
+                                int32_t audioFormatCode) {
+  std::string second = remembered;
+  if (second.empty() && !outputPath.empty()) {
+    const char* extension = audioFormatCode == media::kFormatAc3    ? "ac3"
+                            : audioFormatCode == media::kFormatLpcm ? "wav"
+                                                                    : "mp2";
+    const size_t name = outputPath.find_last_of("\\/");
+    const size_t dot = outputPath.rfind('.');
+    second = dot != std::string::npos && (name == std::string::npos || dot > name) ? outputPath.substr(0, dot)
+                                                                                    : outputPath;
+    second += std::string(".") + extension;
+  }
+  if (writejob::sameOutputPath(second.c_str(), outputPath.c_str())) return std::string();
+  return second;
+}
+
+double secondOutputEstimate(const MediaProfile& profile, bool selectionOnly) {
+  if (!profile.secondOutputPath[0] || !(profile.duration > 0)) return 0;
+  double from = 0, to = profile.duration;
+  if (selectionOnly) writejob::estimateRange(profile, &from, &to);
+  const AudioFormat sound = writejob::secondOutputAudio(profile.audio, profile.secondOutputPath);
+  if (!(to > from) || sound.bitRate <= 0) return 0;
+  return static_cast<double>(sound.bitRate) / 8.0 * (to - from);
 }
 
 // ---------------------------------------------------------------- the job's states

@@ -10,6 +10,8 @@
 
 #include "discwright/profile/WriteJob.h"
 
+class MediaProfile;
+
 namespace outputpage {
 
 // Message numbers and codes of the page's traffic.
@@ -63,6 +65,20 @@ struct StartFacts {
   bool hasStream = false;     // a video or an audio stream
 };
 bool canStart(const StartFacts& facts);
+
+// ---- the second output
+// The file the title's sound goes into as well, when the user wants a second output and
+// the title names none yet: the second output chosen last (remembered) when there is one,
+// else the output path with the extension of the title's sound: "ac3" for AC-3, "wav" for
+// LPCM, "mp2" for MPEG audio (another layer is written as Layer II). "" when that would be
+// the output file itself.
+std::string defaultSecondOutput(const std::string& outputPath, const std::string& remembered,
+                                int32_t audioFormatCode);
+
+// The bytes the second output adds to the title's size estimate: its sound at the bit rate
+// it is written with, over the part of the title the estimate covers (the selection when
+// selectionOnly, else the whole title); 0 without a second output.
+double secondOutputEstimate(const MediaProfile& profile, bool selectionOnly);
 
 // ---- buttons
 struct Controls {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "discwright/host/LanguageIds.h"
+#include "discwright/host/MediaReader.h"
 #include "discwright/host/UiKit.h"
 #include "discwright/pages/PageWriteHost_win.h"
 #include "discwright/pages/SkinObjects.h"
@@ -114,7 +115,9 @@ double OutputPage::ElapsedSeconds() const {
 std::string OutputPage::StatusText() const { return status_; }
 
 std::string OutputPage::CaptionText() const {
-  const bool startEnabled = Item(kStartId) && IsWindowEnabled(Item(kStartId));
+  // Only a job is mirrored: an idle page whose start is disabled (no source, no stream)
+  // leaves the sheet its own caption.
+  const bool startEnabled = !state_.running() || (Item(kStartId) && IsWindowEnabled(Item(kStartId)));
   return outputpage::captionText(startEnabled, profile_ && profile_->outputPath[0], state_.questionOpen(),
                                  state_.paused(), Progress(), outputPath_, Texts());
 }
@@ -442,6 +445,8 @@ void OutputPage::TellOutputPath(const char* path) {
 
 int OutputPage::StartCommand() {
   if (!profile_ || state_.running()) return -1;
+  // The size estimate and the writer look at the same clips: each is examined once.
+  media::ProbeCacheScope probeCache;
   char changed[MAX_PATH] = "";
   // An LPCM audio-only title is a WAV file.
   if (profile_->streamMode == 10 && !writejob::wavExtensionFor(outputPath_.c_str(), changed, sizeof changed) &&
@@ -457,8 +462,16 @@ int OutputPage::StartCommand() {
   if (changed[0]) TellOutputPath(changed);
 
   AuthoringConfig& config = TheAuthoringConfig();
-  if (config.secondOutputWanted && profile_->secondOutputPath[0]) {
-    std::string second = profile_->secondOutputPath;
+  // The sound goes into a second file too when the user wants one: the title's own second
+  // output, or one made from the output path.
+  std::string second;
+  if (config.secondOutputWanted && writejob::modeHasVideo(profile_->streamMode) &&
+      writejob::modeHasAudio(profile_->streamMode)) {
+    second = profile_->secondOutputPath[0]
+                 ? std::string(profile_->secondOutputPath)
+                 : outputpage::defaultSecondOutput(outputPath_, config.secondOutputText, profile_->audio.formatCode());
+  }
+  if (!second.empty()) {
     char other[MAX_PATH] = "";
     if (!writejob::validateOutputPath(*host_, second.c_str(), outputPath_.c_str(), other, sizeof other, true)) {
       return -1;
@@ -473,7 +486,11 @@ int OutputPage::StartCommand() {
     profile_->secondOutputPath[0] = 0;
   }
 
-  if (!writejob::freeSpaceAllows(*host_, outputPath_.c_str(), profile_->sizeEstimate(profile_->rangeSet ? 1 : 0))) {
+  // The second output needs its room on the disk as well.
+  const bool selectionOnly = profile_->rangeSet != 0;
+  const double estimate = profile_->sizeEstimate(selectionOnly ? 1 : 0) +
+                          outputpage::secondOutputEstimate(*profile_, selectionOnly);
+  if (!writejob::freeSpaceAllows(*host_, outputPath_.c_str(), estimate)) {
     return -1;
   }
   return StartWriting();

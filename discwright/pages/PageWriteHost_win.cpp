@@ -40,7 +40,7 @@ HWND PageWriteHost::Owner() const {
 
 intptr_t PageWriteHost::setting(int number) { return kit::Setting(number); }
 
-int64_t PageWriteHost::freeSpace(const char* path) { return kit::FreeSpace(path); }
+int64_t PageWriteHost::freeSpace(const char* path) { return freeSpace_ ? freeSpace_(path) : kit::FreeSpace(path); }
 
 int PageWriteHost::testFolder(const char* path) { return kit::TestFolder(path); }
 

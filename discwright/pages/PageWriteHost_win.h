@@ -24,6 +24,9 @@ public:
   void SetAnswerer(Answerer answerer) { answerer_ = std::move(answerer); }
   using Picker = std::function<bool(const char* path, char* out, size_t cap)>;
   void SetPicker(Picker picker) { picker_ = std::move(picker); }
+  // The free space of a path's drive, in bytes (tests; the kit's answer otherwise).
+  using FreeSpaceSource = std::function<int64_t(const char* path)>;
+  void SetFreeSpaceSource(FreeSpaceSource source) { freeSpace_ = std::move(source); }
 
   // The questions and notices asked so far (text id and the text shown).
   struct Asked {
@@ -55,6 +58,7 @@ private:
   HWND page_ = nullptr;
   Answerer answerer_;
   Picker picker_;
+  FreeSpaceSource freeSpace_;
   std::vector<Asked> asked_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "discwright/host/LanguageIds.h"
+#include "discwright/host/MediaReader.h"
 #include "discwright/profile/MediaProfile.h"
 
 namespace writejob {
@@ -311,6 +312,9 @@ int32_t WriteJob::prepareWriter(MediaProfile& profile) {
     profile.audio.ac3DefaultStep();
   }
   releaseWriter();
+  // The clip check, the edit lists, the track loads and the project's length all look at
+  // the same clips: each is examined once here.
+  media::ProbeCacheScope probeCache;
   // A title missing one of its clips is not a title the user asked for.
   if (parts_.missingClips(profile.sourcePath) > 0) return Multiplexer::kErrorRead;
   profile_ = &profile;

@@ -2,6 +2,7 @@
 // status, progress and caption texts, and the job's states from start to end with what
 // the page tells the sheet at each step.
 #include "discwright/pages/OutputPagePlan.h"
+#include "discwright/profile/MediaProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,69 @@ TEST(OutputPagePlan, StartNeedsEveryFact) {
   outputpage::StartFacts finishing = all;
   finishing.runState = writejob::kRunFinishing;
   EXPECT_TRUE(outputpage::canStart(finishing));
+}
+
+TEST(OutputPagePlan, TheSecondOutputWhenTheTitleNamesNone) {
+  const struct {
+    const char* output;
+    const char* remembered;
+    int32_t format;
+    const char* expected;
+  } cases[] = {
+      {"Z:\\out\\holiday.mpg", "", media::kFormatMpegAudio, "Z:\\out\\holiday.mp2"},
+      {"Z:\\out\\holiday.mpg", "", media::kFormatAc3, "Z:\\out\\holiday.ac3"},
+      {"Z:\\out\\holiday.mpg", "", media::kFormatLpcm, "Z:\\out\\holiday.wav"},
+      // The dot of a folder is not the file's extension.
+      {"Z:\\out.d\\holiday", "", media::kFormatMpegAudio, "Z:\\out.d\\holiday.mp2"},
+      {"/out/holiday.vob", "", media::kFormatAc3, "/out/holiday.ac3"},
+      // The second output chosen last wins.
+      {"Z:\\out\\holiday.mpg", "Z:\\sound\\mine.ac3", media::kFormatMpegAudio, "Z:\\sound\\mine.ac3"},
+      // Never the output file itself.
+      {"Z:\\out\\song.MP2", "", media::kFormatMpegAudio, ""},
+      {"Z:\\out\\holiday.mpg", "z:/OUT/holiday.mpg", media::kFormatMpegAudio, ""},
+      {"", "", media::kFormatMpegAudio, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " / " + c.remembered);
+    EXPECT_EQ(outputpage::defaultSecondOutput(c.output, c.remembered, c.format), c.expected);
+  }
+}
+
+TEST(OutputPagePlan, TheSecondOutputCountsInTheSizeEstimate) {
+  // LPCM as the second output is written: 48 kHz, 16 bits, two channels.
+  constexpr double kWavBytesPerSecond = 48000.0 * 2 * 2;
+  const struct {
+    const char* name;
+    const char* second;
+    double duration, selectionStart, selectionEnd, markStart, markEnd;
+    bool selectionOnly;
+    double seconds;  // of sound the second output holds
+  } cases[] = {
+      {"no second output", "", 10, 0, 0, 0, 0, false, 0},
+      {"the whole title", "/out/t.wav", 10, 0, 0, 0, 0, false, 10},
+      {"the selection", "/out/t.wav", 10, 2, 6, 0, 0, true, 4},
+      {"a selection, the whole title asked", "/out/t.wav", 10, 2, 6, 0, 0, false, 10},
+      {"the marks over the selection", "/out/t.wav", 10, 2, 6, 1, 3, true, 2},
+      {"a title of no length", "/out/t.wav", 0, 0, 0, 0, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MediaProfile profile;
+    ASSERT_TRUE(profile.setOutputPath("/out/t.mpg", c.second));
+    profile.duration = c.duration;
+    profile.selectionStart = c.selectionStart;
+    profile.selectionEnd = c.selectionEnd;
+    profile.markStart = c.markStart;
+    profile.markEnd = c.markEnd;
+    EXPECT_NEAR(outputpage::secondOutputEstimate(profile, c.selectionOnly), c.seconds * kWavBytesPerSecond, 1.0);
+  }
+  // MPEG audio at the rate it is written with.
+  MediaProfile profile;
+  ASSERT_TRUE(profile.setOutputPath("/out/t.mpg", "/out/t.mp2"));
+  profile.duration = 8;
+  const AudioFormat written = writejob::secondOutputAudio(profile.audio, "/out/t.mp2");
+  ASSERT_GT(written.bitRate, 0);
+  EXPECT_NEAR(outputpage::secondOutputEstimate(profile, false), written.bitRate / 8.0 * 8, 1.0);
 }
 
 TEST(OutputPagePlan, ButtonsFollowTheRunState) {

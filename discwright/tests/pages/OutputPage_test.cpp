@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "discwright/host/LanguageIds.h"
+#include "discwright/host/MediaReader.h"
 #include "discwright/host/UiKit.h"
 #include "discwright/pages/AppearanceRecord.h"
 #include "discwright/pages/OutputPage.h"
@@ -27,6 +28,7 @@
 #include "discwright/pages/SkinObjects.h"
 #include "discwright/profile/AuthoringConfig.h"
 #include "discwright/profile/HostEditLists.h"
+#include "discwright/profile/LibraryWriterParts.h"
 #include "discwright/profile/MediaProfile.h"
 #include "discwright/profile/ProjectAnalysis.h"
 #include "discwright/profile/ProjectText.h"
@@ -69,6 +71,13 @@ public:
   }
   HWND Hwnd() const { return hwnd_; }
 
+  // The ids of the 1224 messages received.
+  std::vector<WPARAM> PageMessages() const {
+    std::vector<WPARAM> ids;
+    for (const Received& r : received)
+      if (r.message == outputpage::kPageMessage) ids.push_back(r.code);
+    return ids;
+  }
   std::vector<WPARAM> JobNotifications() const {
     std::vector<WPARAM> codes;
     for (const Received& r : received)
@@ -85,6 +94,8 @@ public:
   std::string fileInUse;
   // Called for notifications 6 and 7: true when it started another job.
   std::function<bool(WPARAM code)> onJobEnd;
+  // Called for message 1224 (the control id and the argument).
+  std::function<void(WPARAM id, LPARAM argument)> onPageMessage;
 
 private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -110,6 +121,7 @@ private:
         self->received.push_back({message, wParam, lParam && message == outputpage::kListMessage
                                                        ? reinterpret_cast<const char*>(lParam)
                                                        : ""});
+        if (message == outputpage::kPageMessage && self->onPageMessage) self->onPageMessage(wParam, lParam);
         return 0;
       case outputpage::kSheetMessage: {
         const char* path = wParam == outputpage::kFileInUseQuery ? reinterpret_cast<const char*>(lParam) : nullptr;
@@ -238,9 +250,12 @@ protected:
       return it != answers_.end() ? it->second : (type & 15) == writejob::kBoxInfo ? 1 : 2;
     });
     SetOutput(scratch_ / "title.mpg");
+    // The size estimate reads the title as the library's start-up sets it up.
+    writejob::SetEstimateServices(&parts_, &page_->Host());
   }
 
   void TearDown() override {
+    writejob::SetEstimateServices(nullptr, nullptr);
     page_.reset();
     look_.reset();
     dw::ReleaseSkinObjects();
@@ -281,6 +296,7 @@ protected:
   MediaProfile profile_;
   std::unique_ptr<dw::AppearanceRecord> look_;
   std::unique_ptr<dw::OutputPage> page_;
+  LibraryWriterParts parts_;
   std::map<int, int> answers_ = {{text::kOverwrite, writejob::kAnswerYes}};
 };
 
@@ -291,10 +307,8 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   EXPECT_FALSE(IsWindowEnabled(page_->Item(dw::OutputPage::kPauseId)));
   EXPECT_FALSE(IsWindowVisible(page_->Item(dw::OutputPage::kStopId)));
 
-  Click(dw::OutputPage::kStartId);
-  ASSERT_TRUE(sheet_.Got(1));
-  // From the start on, a second thread keeps asking the sheet's window something until
-  // the job has ended.
+  // From before the start on, a second thread keeps asking the sheet's window something
+  // until the job has ended: pressing start must not hold the window either.
   std::atomic<bool> pinging{true};
   std::atomic<bool> holdPings{false};  // while the test itself keeps the window thread busy
   std::atomic<bool> pingerDone{false};
@@ -322,6 +336,11 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
     }
     pingerDone = true;
   });
+  PumpUntil([&] { return pings.load() > 0; }, 5000);
+  const ULONGLONG startPressed = GetTickCount64();
+  Click(dw::OutputPage::kStartId);
+  const ULONGLONG startTook = GetTickCount64() - startPressed;
+  ASSERT_TRUE(sheet_.Got(1));
 
   EXPECT_FALSE(IsWindowVisible(page_->Item(dw::OutputPage::kStartId)));
   EXPECT_TRUE(IsWindowVisible(page_->Item(dw::OutputPage::kStopId)));
@@ -391,10 +410,77 @@ TEST_F(OutputPageTest, WritesATitleWithRisingProgressPauseAndResumeWhileTheWindo
   EXPECT_GT(pings.load(), 10);
   EXPECT_EQ(unanswered.load(), 0);
   EXPECT_LT(slowest.load(), 1000u);
+  std::printf("[ figures  ] pressing start held the window for %llu ms\n", static_cast<unsigned long long>(startTook));
+  EXPECT_LT(startTook, 1000u);
   std::printf("[ figures  ] %d pings answered during the write, the slowest in %lu ms (sent at %llu ms of %llu)\n",
               pings.load(), static_cast<unsigned long>(slowest.load()),
               static_cast<unsigned long long>(slowestAt.load()),
               static_cast<unsigned long long>(GetTickCount64() - begun));
+}
+
+// Pressing start checks the title and sets its writer up; the window answers a message
+// sent meanwhile within the time a user would not notice, on a long title of many clips and
+// on a short one of two clips of different kinds (one to be converted).
+TEST_F(OutputPageTest, PressingStartKeepsTheWindowAnswering) {
+  using clip_fixtures::Entry;
+  const std::string twoClips = clip_fixtures::WriteProject(
+      "output-page-two-clips.rsp", {{0, 1, 0, 2}},
+      {{0, 1, "other.avi", 0, 1000, "In=0\r\nHasAudio=1\r\nVolume=100\r\n"},
+       {0, 1, "pal8m.mpg", 1000, 2000, "In=0\r\nHasAudio=1\r\nVolume=100\r\n"}});
+  const struct {
+    const char* name;
+    std::string project;
+  } cases[] = {{"24 one-second clips", project_}, {"two clips of different kinds", twoClips}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_.received.clear();
+    ASSERT_EQ(analyseProject(profile_, c.project.c_str()), 0);
+    profile_.selectPreset(media::kPresetDvdPal, 1);
+    normaliseProfile(profile_, TheAuthoringConfig());
+    checkProfileAgainstPreset(profile_);
+    SetOutput(scratch_ / "start.mpg");
+
+    std::atomic<bool> pinging{true};
+    std::atomic<DWORD> slowest{0};
+    std::atomic<int> pings{0};
+    std::atomic<bool> pingerDone{false};
+    HWND sheet = sheet_.Hwnd();
+    std::thread pinger([&] {
+      while (pinging) {
+        const ULONGLONG t0 = GetTickCount64();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(sheet, kPing, 0, 0, SMTO_NORMAL, 10000, &answer);
+        const DWORD took = static_cast<DWORD>(GetTickCount64() - t0);
+        if (took > slowest) slowest = took;
+        ++pings;
+        Sleep(20);
+      }
+      pingerDone = true;
+    });
+    PumpUntil([&] { return pings.load() > 0; }, 5000);
+    const int64_t examinedBefore = media::ExaminedClipCount();
+    const ULONGLONG t0 = GetTickCount64();
+    Click(dw::OutputPage::kStartId);
+    const ULONGLONG held = GetTickCount64() - t0;
+    const int64_t examined = media::ExaminedClipCount() - examinedBefore;
+    ASSERT_TRUE(sheet_.Got(1));
+    EXPECT_TRUE(PumpUntil([&] { return page_->Progress() >= 200 || !page_->IsRunning(); }, kJobTimeoutMs));
+    pinging = false;
+    PumpUntil([&] { return pingerDone.load(); }, 15000);  // its last ping is answered here
+    pinger.join();
+    std::printf("[ figures  ] %s: pressing start held the window for %llu ms (%lld clip examinations); slowest "
+                "of %d answers %lu ms\n",
+                c.name, static_cast<unsigned long long>(held), static_cast<long long>(examined), pings.load(),
+                static_cast<unsigned long>(slowest.load()));
+    EXPECT_LT(held, 1000u);
+    EXPECT_LT(slowest.load(), 1000u);
+
+    answers_[text::kStopTitle] = writejob::kAnswerYes;
+    if (page_->IsRunning()) Click(dw::OutputPage::kStopId);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(sheet_.Got(6));
+    EXPECT_EQ(FileSize(output_), -1);
+  }
 }
 
 TEST_F(OutputPageTest, StopQuestionWithEachAnswer) {
@@ -545,6 +631,250 @@ TEST_F(OutputPageTest, AskStopBeforeClosing) {
   EXPECT_FALSE(page_->IsRunning());  // its end was awaited with the window answering
   EXPECT_EQ(sheet_.JobNotifications(), (std::vector<WPARAM>{1, 7}));
   EXPECT_EQ(FileSize(output_), -1);
+}
+
+// The format command edits a copy of the title's profile in the output format dialog (here
+// a chooser standing in for it) inside the sheet's modal bracket and hands a confirmed copy
+// to the sheet; restore then brings back the saved choice, keeping the output path; the
+// information command asks the sheet for the title's information.
+TEST_F(OutputPageTest, FormatRestoreAndInformationHandTheProfileToTheSheet) {
+  MediaProfile saved(profile_);
+  page_->SetSavedProfile(&saved);
+  // As the sheet does with 1224/1113: the profile becomes the title's, and the page shows it.
+  int taken = 0;
+  sheet_.onPageMessage = [&](WPARAM id, LPARAM argument) {
+    if (id != outputpage::kNewFormat || !argument) return;
+    ++taken;
+    profile_.assign(*reinterpret_cast<const MediaProfile*>(argument));
+    page_->Refresh();
+  };
+  page_->Refresh();
+  HWND restore = page_->Item(dw::OutputPage::kRestoreId);
+  HWND format = page_->Item(dw::OutputPage::kFormatId);
+  EXPECT_FALSE(IsWindowEnabled(restore)) << "the saved choice is what the title has";
+  EXPECT_TRUE(IsWindowEnabled(format));
+  const int32_t savedRate = profile_.video.bitRate;
+  const int32_t otherRate = savedRate > 4000000 ? savedRate - 1000000 : savedRate + 1000000;
+
+  const struct {
+    const char* name;
+    bool confirm;
+    bool gop;  // the user set a GOP of their own as well
+  } cases[] = {{"cancelled", false, false}, {"a lower bit rate", true, false}, {"a GOP of its own", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_.received.clear();
+    taken = 0;
+    int depthInside = -1;
+    HWND ownerInside = nullptr;
+    page_->SetFormatChooser([&](HWND owner, MediaProfile& copy) {
+      depthInside = KitTest_ModalDepth();
+      ownerInside = owner;
+      EXPECT_NE(&copy, &profile_) << "the dialog edits a copy";
+      copy.video.bitRate = otherRate;
+      if (c.gop) {
+        EXPECT_TRUE(copy.setGop(12, 2));
+      }
+      return c.confirm;
+    });
+    Click(dw::OutputPage::kFormatId);
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_EQ(ownerInside, sheet_.Hwnd());
+    EXPECT_EQ(KitTest_ModalDepth(), 0);
+    if (!c.confirm) {
+      EXPECT_TRUE(sheet_.PageMessages().empty());
+      EXPECT_EQ(profile_.video.bitRate, savedRate);
+      EXPECT_FALSE(IsWindowEnabled(restore));
+      continue;
+    }
+    EXPECT_EQ(sheet_.PageMessages(), (std::vector<WPARAM>{outputpage::kNewFormat}));
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(profile_.video.bitRate, otherRate);
+    EXPECT_EQ(profile_.gopOverride[0] > 0, c.gop);
+    EXPECT_TRUE(IsWindowEnabled(restore)) << "the title differs from the saved choice";
+
+    // Restore: the saved choice again, with the title's own output path and no GOP of its own.
+    sheet_.received.clear();
+    Click(dw::OutputPage::kRestoreId);
+    EXPECT_EQ(sheet_.PageMessages(), (std::vector<WPARAM>{outputpage::kNewFormat}));
+    EXPECT_EQ(profile_.video.bitRate, savedRate);
+    EXPECT_LT(profile_.gopOverride[0], 1);
+    EXPECT_STREQ(profile_.outputPath, output_.c_str());
+    EXPECT_FALSE(IsWindowEnabled(restore));
+    EXPECT_TRUE(page_->CanStart());
+  }
+
+  // Information: the sheet is asked (1224/1048); nothing of the title changes.
+  sheet_.received.clear();
+  Click(dw::OutputPage::kInfoId);
+  EXPECT_EQ(sheet_.PageMessages(), (std::vector<WPARAM>{outputpage::kInformation}));
+  EXPECT_EQ(profile_.video.bitRate, savedRate);
+
+  // While a job writes, neither the format nor the saved choice can be changed.
+  StartAndReach(100);
+  EXPECT_FALSE(IsWindowEnabled(format));
+  EXPECT_FALSE(IsWindowEnabled(restore));
+  answers_[text::kStopTitle] = writejob::kAnswerYes;
+  Click(dw::OutputPage::kStopId);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(IsWindowEnabled(format));
+}
+
+// The status line tells what the page would write: the kind of title when it may start,
+// else what is missing; while writing, the time written and the output path.
+TEST_F(OutputPageTest, TheStatusLineNamesTheTitleOrWhatIsMissing) {
+  const std::string ready = KitText(outputpage::text::kReady).substr(0, 30);
+  const struct {
+    const char* name;
+    int32_t mode;
+    bool output, source;
+    std::string expectedStart;  // the line starts with this
+    int modeText;               // and names this mode (0: none)
+  } cases[] = {
+      {"a DVD title", media::kModeMpeg2Program, true, true, ready, 44392},
+      {"sound alone as AC-3", media::kModeAc3Only, true, true, ready, 44398},
+      {"MPEG-1 video alone", media::kModeMpeg1Video, true, true, ready, 44395},
+      {"sound alone", media::kModeAudioOnly, true, true, ready, 44397},
+      {"no output file", media::kModeMpeg2Program, false, true, KitText(43342).substr(0, 60), 0},
+      {"no source", media::kModeMpeg2Program, true, false, KitText(43343), 0},
+  };
+  const MediaProfile original(profile_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile_.assign(original);
+    profile_.streamMode = c.mode;
+    if (!c.output) profile_.outputPath[0] = 0;
+    if (!c.source) profile_.sourcePath[0] = 0;
+    page_->Refresh();
+    const std::string status = page_->StatusText();
+    EXPECT_EQ(status.rfind(c.expectedStart, 0), 0u) << status;
+    if (c.modeText) {
+      EXPECT_NE(status.find(KitText(c.modeText)), std::string::npos) << status;
+    } else {
+      EXPECT_EQ(status, c.expectedStart);
+    }
+    EXPECT_EQ(IsWindowEnabled(page_->Item(dw::OutputPage::kStartId)) != 0, c.output && c.source);
+    EXPECT_EQ(page_->CaptionText(), "") << "nothing is mirrored in the caption while idle";
+  }
+
+  profile_.assign(original);
+  page_->Refresh();
+  StartAndReach(100);
+  PumpFor(400);  // a timer tick shows the time written
+  EXPECT_NE(page_->StatusText().find(output_), std::string::npos) << page_->StatusText();
+  EXPECT_EQ(page_->StatusText().find(ready), std::string::npos);
+  EXPECT_NE(page_->CaptionText().find(output_), std::string::npos) << page_->CaptionText();
+  answers_[text::kStopTitle] = writejob::kAnswerYes;
+  Click(dw::OutputPage::kStopId);
+  ASSERT_TRUE(WaitForEnd());
+}
+
+// Before writing, the title's size estimate is weighed against the free space of the
+// output's drive: too little asks the user (text 44407), and only yes writes.
+TEST_F(OutputPageTest, TooLittleFreeSpaceAsksBeforeWriting) {
+  const double estimate = profile_.sizeEstimate(0);
+  ASSERT_GT(estimate, 100000.0);
+  const auto need = static_cast<int64_t>(estimate);
+  const struct {
+    const char* name;
+    int64_t free;
+    int answer;
+    bool asked, writes;
+  } cases[] = {
+      {"room enough", need * 2, 0, false, true},
+      {"the drive's space unknown", -1, 0, false, true},
+      {"too little, go on anyway", need / 2, writejob::kAnswerYes, true, true},
+      {"too little, do not write", need / 2, writejob::kAnswerNo, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_.received.clear();
+    SetOutput(scratch_ / "space.mpg");
+    std::string askedFor;
+    page_->Host().SetFreeSpaceSource([&](const char* path) {
+      askedFor = path;
+      return c.free;
+    });
+    answers_[text::kLowSpace] = c.answer;
+    const size_t before = page_->Host().AskedSoFar().size();
+    EXPECT_EQ(page_->StartCommand() == 0, c.writes);
+    EXPECT_EQ(askedFor, output_);
+    const auto& asked = page_->Host().AskedSoFar();
+    EXPECT_EQ(asked.size(), before + (c.asked ? 1 : 0));
+    if (c.asked && asked.size() > before) {
+      EXPECT_EQ(asked.back().textId, text::kLowSpace);
+      EXPECT_EQ(asked.back().type, writejob::kBoxYesNo);
+      // The figures in MB: what the title needs and what the drive has.
+      const std::string needMb = std::to_string(static_cast<int64_t>(estimate / 1048576.0 + 0.5));
+      EXPECT_NE(asked.back().text.find(needMb), std::string::npos) << asked.back().text;
+    }
+    EXPECT_EQ(page_->IsRunning(), c.writes);
+    EXPECT_EQ(sheet_.Got(1), c.writes);
+    if (!c.writes) {
+      EXPECT_EQ(FileSize(output_), -1);
+      continue;
+    }
+    answers_[text::kStopTitle] = writejob::kAnswerYes;
+    Click(dw::OutputPage::kStopId);
+    ASSERT_TRUE(WaitForEnd());
+  }
+}
+
+// One title of a batch: what stops it before writing is reported as a problem text naming
+// the title, and a title that may be written starts at once.
+TEST_F(OutputPageTest, ATitleOfABatchStartsOrSaysWhyNot) {
+  const std::string existing = scratch_ / "existing.mpg";
+  const std::string inNewFolder = scratch_ / "new\\deeper\\batch.mpg";
+  const std::string nowhere = "Q:\\no such drive\\batch.mpg";
+  const struct {
+    const char* name;
+    std::string output;
+    bool allowOverwrite;
+    int result;
+    int problemText;  // 0: none
+    std::vector<std::string> named;
+  } cases[] = {
+      {"no output path", "", false, 1, 43376, {project_}},
+      {"an existing file, no overwriting", existing, false, 2, 43377, {project_, existing}},
+      {"a folder that cannot be made", nowhere, true, 3, 43379, {"Q:\\no such drive"}},
+      {"a folder still to be made", inNewFolder, false, 0, 0, {}},
+      {"an existing file, overwriting allowed", existing, true, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_.received.clear();
+    ASSERT_TRUE(testsupport::WriteFileBytes(existing, "kept"));
+    if (c.output.empty()) {
+      profile_.outputPath[0] = 0;
+    } else {
+      ASSERT_TRUE(profile_.setOutputPath(c.output.c_str(), nullptr));
+    }
+    std::vector<std::string> problems = {"earlier"};
+    EXPECT_EQ(page_->BatchStart(problems, c.allowOverwrite), c.result);
+    if (c.problemText) {
+      ASSERT_EQ(problems.size(), 2u);
+      EXPECT_EQ(problems[0], "earlier");
+      for (const std::string& name : c.named) EXPECT_NE(problems[1].find(name), std::string::npos) << problems[1];
+      EXPECT_FALSE(page_->IsRunning());
+      EXPECT_FALSE(sheet_.Got(1));
+      std::string kept;
+      ASSERT_TRUE(testsupport::ReadFileBytes(existing, kept));
+      EXPECT_EQ(kept, "kept");
+      continue;
+    }
+    EXPECT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(page_->IsRunning());
+    EXPECT_TRUE(sheet_.Got(1));
+    EXPECT_STREQ(page_->OutputPath(), c.output.c_str());
+    EXPECT_TRUE(PumpUntil([&] { return FileSize(c.output) > 4; }, kJobTimeoutMs));
+    answers_[text::kStopTitle] = writejob::kAnswerYes;
+    Click(dw::OutputPage::kStopId);
+    ASSERT_TRUE(WaitForEnd());
+  }
+  // The sheet presses the page's batch command to start a batch: the page tells it so.
+  sheet_.received.clear();
+  SendMessageA(page_->Hwnd(), WM_COMMAND, MAKEWPARAM(dw::OutputPage::kBatchCommand, BN_CLICKED), 0);
+  EXPECT_EQ(sheet_.JobNotifications(), (std::vector<WPARAM>{2}));
 }
 
 }  // namespace
