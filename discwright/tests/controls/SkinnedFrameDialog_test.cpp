@@ -249,8 +249,11 @@ TEST_F(FrameTest, AbsentCaptionButtonsAreNeitherDrawnNorPressed) {
         }
       }
       EXPECT_EQ(unpainted, 0) << "the border covers an absent button's place";
-      if (present) EXPECT_EQ(same, total);
-      else EXPECT_LT(same, total);
+      if (present) {
+        EXPECT_EQ(same, total);
+      } else {
+        EXPECT_LT(same, total);
+      }
 
       // The hit test never reports a button; an absent one's place is caption.
       const POINT at = Centre(places[i]);

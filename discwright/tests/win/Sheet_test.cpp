@@ -332,7 +332,9 @@ TEST_F(SheetWindowTest, TheCaptionKeepsTheCloseButtonOrNone) {
       MSG posted;
       const bool command = PeekMessageA(&posted, sheet, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) != FALSE;
       EXPECT_EQ(command, present) << "button " << i;
-      if (command) EXPECT_EQ(posted.wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+      if (command) {
+        EXPECT_EQ(posted.wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+      }
       if (GetCapture() == sheet) ReleaseCapture();
     }
   }
