@@ -46,6 +46,10 @@ public:
   void SetMoveTarget(HWND target) { moveTarget_ = target; }
   // Buttons shown disabled (bit i for button i: minimise, maximise, close).
   void SetDisabledButtons(unsigned mask) { buttons_.SetDisabled(mask); }
+  // Which caption buttons the frame has at all (frame::kMinimiseButton, kMaximiseButton,
+  // kCloseButton): an absent button is neither drawn nor pressed, and the caption reaches
+  // over its place. The buttons are drawn again.
+  void SetCaptionButtons(unsigned present);
 
   unsigned FrameFlags() const { return frameFlags_; }
   int PressedButton() const { return buttons_.Pressed(); }

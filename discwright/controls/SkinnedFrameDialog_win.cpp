@@ -67,6 +67,13 @@ void SkinnedFrameDialog::SetCaptionText(const char* text) {
   RepaintFrame();
 }
 
+void SkinnedFrameDialog::SetCaptionButtons(unsigned present) {
+  constexpr unsigned kButtons = frame::kMinimiseButton | frame::kMaximiseButton | frame::kCloseButton;
+  frameFlags_ = (frameFlags_ & ~kButtons) | (present & kButtons);
+  // A full frame paint draws the buttons (and the border over the places of the absent ones).
+  RepaintFrame();
+}
+
 frame::FrameImageSizes SkinnedFrameDialog::ImageSizes() const {
   frame::FrameImageSizes sizes;
   if (!images_) return sizes;

@@ -40,16 +40,16 @@ struct Placement {
   int id, x, y, width, height;
 };
 constexpr Placement kPlacements[] = {
-    {OutputPage::kPreviewBoxId, 8, 6, 150, 10},
-    {OutputPage::kPictureRectId, 8, 20, 160, 120},
-    {OutputPage::kProgressBarId, 178, 20, 174, 12},
-    {OutputPage::kStatusId, 178, 36, 174, 20},
-    {OutputPage::kStartId, 178, 62, 54, 16},
-    {OutputPage::kStopId, 178, 62, 54, 16},
-    {OutputPage::kPauseId, 238, 62, 54, 16},
-    {OutputPage::kFormatId, 178, 86, 54, 16},
-    {OutputPage::kRestoreId, 238, 86, 54, 16},
-    {OutputPage::kInfoId, 298, 86, 54, 16},
+    {OutputPage::kPreviewBoxId, 6, 94, 112, 10},
+    {OutputPage::kPictureRectId, 6, 6, 112, 84},
+    {OutputPage::kProgressBarId, 124, 6, 110, 12},
+    {OutputPage::kStatusId, 6, 108, 228, 20},
+    {OutputPage::kStartId, 124, 24, 54, 16},
+    {OutputPage::kStopId, 124, 24, 54, 16},
+    {OutputPage::kPauseId, 180, 24, 54, 16},
+    {OutputPage::kFormatId, 124, 46, 54, 16},
+    {OutputPage::kRestoreId, 180, 46, 54, 16},
+    {OutputPage::kInfoId, 124, 68, 54, 16},
 };
 
 uint64_t NowMs() { return GetTickCount64(); }

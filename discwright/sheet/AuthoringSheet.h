@@ -1,5 +1,5 @@
 // DiscWright's main window: a modeless sheet of four pages (disc, video, audio, output)
-// under a skinned frame, a row of owner-drawn tabs, and below the pages the title list
+// under a skinned frame, a row of skin tabs, and below the pages the title list
 // pane, which the user can fold away. It owns the current profile all pages edit and the
 // saved copy it came as, and it is the one window that talks to the editor's main window.
 #pragma once
@@ -126,7 +126,6 @@ class AuthoringSheet : public SkinnedFrameDialog {
   void Layout();
   void PlaceChildren(const RECT& client);
   RECT PageRect() const;
-  void DrawTab(const DRAWITEMSTRUCT& item);
   void DrawExpandButton(const DRAWITEMSTRUCT& item);
   void CreateCommandButtons();
   void CreateTitleList();

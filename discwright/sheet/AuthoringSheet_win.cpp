@@ -165,8 +165,9 @@ bool AuthoringSheet::OnInitDialog() {
                listExpanded_ ? sheet::kHeightUnfolded : sheet::kHeightFolded,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
-  // The tab row: owner-drawn, fixed-width items in one line.
-  tabRow_ = {2, 10, 2 + sheet::kPageCount * tabItemWidth_ + 2, 10 + tabItemHeight_ + 10};
+  // The tab row: fixed-width items in one line, drawn by the kit's skin tab (which also
+  // keeps a switched-off tab from being chosen); the parent draws no item itself.
+  tabRow_ = ToRect(sheet::tabRowRect(tabItemWidth_, tabItemHeight_));
   tabs_ = CreateWindowExA(0, WC_TABCONTROLA, "",
                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH |
                               TCS_FOCUSNEVER,
@@ -186,6 +187,7 @@ bool AuthoringSheet::OnInitDialog() {
       SendMessageA(tabs_, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
     }
     SendMessageA(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(tabItemWidth_ - 1, tabItemHeight_ - 1));
+    kit::AttachSkinTab(tabs_, resourceModule_);
   }
 
   // The pages, from their templates, as children of the sheet.
@@ -199,7 +201,6 @@ bool AuthoringSheet::OnInitDialog() {
   if (output_) OutputRefresh(output_);
 
   // Caption buttons: none, or the close button only.
-  if (kit::Setting(kSettingCaptionButtons) == 6) SetDisabledButtons(0);
   OnSheetMessage(DW_CODE_CAPTION_BUTTONS, 0);
 
   // Where the window was, when a screen still shows it.
@@ -320,7 +321,8 @@ void AuthoringSheet::EnableTabs() {
       ((currentPage_ == 2 || currentPage_ == 3) && !video && !audio))
     ActivatePage(0);
   if (pages_[0]) pages_[0]->Refresh();
-  if (tabs_) InvalidateRect(tabs_, nullptr, FALSE);
+  if (tabs_)
+    for (int i = 0; i < sheet::kPageCount; ++i) kit::SetSkinTabEnabled(tabs_, i, tabEnabled_[i]);
   if (Hwnd()) InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
@@ -725,10 +727,10 @@ LRESULT AuthoringSheet::OnSheetMessage(WPARAM code, LPARAM argument) {
       userMove_ = false;
       return 0;
     case DW_CODE_CAPTION_BUTTONS:
-      // None when setting 100 answers 6, else the close button only.
-      if (kit::Setting(kSettingCaptionButtons) == 6) SetDisabledButtons(7);
-      else SetDisabledButtons(3);
-      if (Hwnd()) SetWindowPos(Hwnd(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      // None when setting 100 answers 6, else the close button only: the others are
+      // absent (not drawn, not pressed), not shown disabled.
+      SetDisabledButtons(0);
+      SetCaptionButtons(sheet::captionButtons(kit::Setting(kSettingCaptionButtons)));
       return 0;
     case DW_CODE_EXPAND_LIST:
       if (list_ && argument == 1) SetListExpanded(true);
@@ -795,13 +797,8 @@ bool AuthoringSheet::OnCommand(int id, int code, HWND control) {
 bool AuthoringSheet::OnNotify(int id, NMHDR* header, LRESULT& result) {
   if (!header || header->hwndFrom != tabs_) return false;
   if (header->code == TCN_SELCHANGING) {
-    // A disabled tab cannot be chosen.
-    POINT cursor;
-    GetCursorPos(&cursor);
-    ScreenToClient(tabs_, &cursor);
-    TCHITTESTINFO hit = {cursor, 0};
-    const int target = static_cast<int>(SendMessageA(tabs_, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    result = target >= 0 && !TabEnabled(target) ? TRUE : FALSE;
+    // The skin tab lets no switched-off tab be chosen, by mouse or keys.
+    result = FALSE;
     return true;
   }
   if (header->code == TCN_SELCHANGE) {
@@ -912,32 +909,6 @@ void AuthoringSheet::PaintTo(HDC dc) {
   }
 }
 
-void AuthoringSheet::DrawTab(const DRAWITEMSTRUCT& item) {
-  const int index = static_cast<int>(item.itemID);
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  const bool enabled = TabEnabled(index);
-  HDC dc = item.hDC;
-  const COLORREF back = selected ? appearance_->backColour : RGB(33, 51, 71);
-  const COLORREF oldBack = SetBkColor(dc, back);
-  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &item.rcItem, "", 0, nullptr);
-  char label[64] = "";
-  TCITEMA tab = {};
-  tab.mask = TCIF_TEXT;
-  tab.pszText = label;
-  tab.cchTextMax = sizeof label;
-  SendMessageA(tabs_, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&tab));
-  const COLORREF oldText = SetTextColor(dc, !enabled ? RGB(110, 120, 130)
-                                           : selected ? RGB(255, 255, 255) : RGB(200, 205, 215));
-  const int oldMode = SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ oldFont = SelectObject(dc, tabFont_ ? tabFont_ : GetStockObject(DEFAULT_GUI_FONT));
-  RECT text = item.rcItem;
-  DrawTextA(dc, label, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  SelectObject(dc, oldFont);
-  SetBkMode(dc, oldMode);
-  SetTextColor(dc, oldText);
-  SetBkColor(dc, oldBack);
-}
-
 void AuthoringSheet::DrawExpandButton(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   if (!expandImage_) {
@@ -980,8 +951,7 @@ bool AuthoringSheet::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item && item->hwndItem == tabs_) DrawTab(*item);
-      else if (item && item->hwndItem == expandButton_) DrawExpandButton(*item);
+      if (item && item->hwndItem == expandButton_) DrawExpandButton(*item);
       else return SkinnedFrameDialog::OnMessage(message, wParam, lParam, result);
       result = TRUE;
       return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "discwright/controls/FrameGeometry.h"
 #include "discwright/profile/MediaProfile.h"
 
 namespace sheet {
@@ -29,6 +30,14 @@ Rect layoutRect(int kind, const Rect& client, const Margins& m) {
 Rect commandButtonRect(int index, const Rect& client) {
   const int shift = 60 * index;
   return {client.right - 62 - shift, client.bottom - 26, client.right - 11 - shift, client.bottom - 2};
+}
+
+Rect tabRowRect(int itemWidth, int itemHeight) {
+  return {2, 10, 2 + kPageCount * itemWidth + 2, 10 + itemHeight + 10};
+}
+
+unsigned captionButtons(intptr_t setting100) {
+  return setting100 == kNoCaptionButtonsAnswer ? 0u : static_cast<unsigned>(dw::frame::kCloseButton);
 }
 
 Rect limitSizing(const Rect& proposed, bool topEdgeMoves) {

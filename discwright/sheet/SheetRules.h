@@ -36,6 +36,15 @@ Rect layoutRect(int kind, const Rect& client, const Margins& margins);
 // The four command buttons, right to left (index 0 is the rightmost).
 Rect commandButtonRect(int index, const Rect& client);
 
+// The tab row in the client area: left 2, top 10, one item width per page plus 2 wide, the
+// item height plus 10 high.
+Rect tabRowRect(int itemWidth, int itemHeight);
+
+// The caption buttons the frame has (frame button bits: 1 minimise, 2 maximise, 4 close)
+// for the editor's answer to setting query 100: none for 6, else the close button only.
+constexpr int kNoCaptionButtonsAnswer = 6;
+unsigned captionButtons(intptr_t setting100);
+
 // What a drag on the border may make of the window: the width stays 380, the height stays
 // within 200..551. top is the edge being dragged (the other edge stays).
 Rect limitSizing(const Rect& proposed, bool topEdgeMoves);

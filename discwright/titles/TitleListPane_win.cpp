@@ -55,6 +55,7 @@ const ToolbarRow kToolbar[14] = {
     {kCmdRemoveAll, 11, BTNS_BUTTON, 46021},
 };
 constexpr int kSpacerWidth = 12;
+constexpr int kToolbarButtonWidth = 22, kToolbarButtonHeight = 22;
 
 // The shared font: made by the first pane, released with the last.
 HFONT g_font = nullptr;
@@ -263,6 +264,10 @@ void TitleListPane::CreateToolbar() {
   SendMessageA(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages_[0]));
   SendMessageA(toolbar_, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages_[1]));
   SendMessageA(toolbar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages_[2]));
+  // Twelve buttons and two spacers must fit the toolbar's 290 pixels: 22 pixels a button
+  // (the 16-pixel image with 3 on each side), not the control's default 23.
+  SendMessageA(toolbar_, TB_SETPADDING, 0, MAKELPARAM(kToolbarButtonWidth - 16, kToolbarButtonHeight - 15));
+  SendMessageA(toolbar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(kToolbarButtonWidth, kToolbarButtonHeight));
 
   tooltip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
                              toolbar_, nullptr, dw::FrameworkModule(), nullptr);

@@ -199,6 +199,80 @@ TEST_F(FrameTest, CaptionButtonsPostTheirCommands) {
   }
 }
 
+// The owner takes buttons away (the authoring sheet keeps the close button or none): an
+// absent button is not drawn (the border is), its place belongs to the caption, and a
+// press there posts nothing.
+TEST_F(FrameTest, AbsentCaptionButtonsAreNeitherDrawnNorPressed) {
+  kit::Image* caption = kit::Image::FromId(209, kit::LanguageModule());
+  ASSERT_NE(caption, nullptr);
+  ASSERT_TRUE(caption->DeriveFrameImages());
+  DibCanvas strip(caption->Buttons()->Width(), caption->Buttons()->Height());
+  caption->Buttons()->Draw(strip.Dc(), 0, 0);
+  caption->Release();
+  constexpr COLORREF kFill = RGB(255, 0, 255);
+
+  struct Case {
+    const char* what;
+    unsigned present;
+  } cases[] = {
+      {"close only", dw::frame::kCloseButton},
+      {"none", 0},
+      {"all three again", dw::frame::kMinimiseButton | dw::frame::kMaximiseButton | dw::frame::kCloseButton},
+  };
+  const UINT commands[3] = {SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dw::SkinnedFrameDialog dialog;
+    ASSERT_TRUE(Open(dialog, kFullStyle));
+    HWND w = dialog.Hwnd();
+    dw::geo::Rect places[3];
+    for (int i = 0; i < 3; ++i) places[i] = dialog.Layout().buttons[i];
+    dialog.SetCaptionButtons(c.present);
+    EXPECT_EQ(dialog.FrameFlags() & 7u, c.present);
+    EXPECT_TRUE(dialog.FrameFlags() & dw::frame::kResizable) << "the rest of the frame stays";
+    const dw::frame::FrameLayout layout = dialog.Layout();
+
+    DibCanvas canvas(400, 300, kFill);
+    dialog.PaintFrameTo(canvas.Dc());
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const bool present = (c.present & (1u << i)) != 0;
+      EXPECT_EQ(layout.shown[i], present);
+      // Pixels of the button in its normal look (column 0 of the strip) against the frame's.
+      int same = 0, unpainted = 0, total = 0;
+      const int width = places[i].Width(), height = places[i].Height();
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, ++total) {
+          const COLORREF pixel = canvas.Pixel(places[i].left + x, places[i].top + y);
+          same += pixel == strip.Pixel(i * width + x, y);
+          unpainted += pixel == kFill;
+        }
+      }
+      EXPECT_EQ(unpainted, 0) << "the border covers an absent button's place";
+      if (present) {
+        EXPECT_EQ(same, total);
+      } else {
+        EXPECT_LT(same, total);
+      }
+
+      // The hit test never reports a button; an absent one's place is caption.
+      const POINT at = Centre(places[i]);
+      EXPECT_EQ(Hit(w, at.x, at.y), present ? HTBORDER : HTCAPTION);
+      controlstest::TakePosted(w, WM_SYSCOMMAND);
+      SendMessageA(w, WM_NCLBUTTONDOWN, HTBORDER, Screen(w, at.x, at.y));
+      SendMessageA(w, WM_NCLBUTTONUP, HTBORDER, Screen(w, at.x, at.y));
+      const std::vector<MSG> posted = controlstest::TakePosted(w, WM_SYSCOMMAND);
+      if (present) {
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].wParam, commands[i]);
+      } else {
+        EXPECT_TRUE(posted.empty());
+      }
+      EXPECT_EQ(dialog.PressedButton(), 0);
+    }
+  }
+}
+
 TEST_F(FrameTest, HoverIsClearedByItsTimer) {
   dw::SkinnedFrameDialog dialog;
   ASSERT_TRUE(Open(dialog, kFullStyle));

@@ -43,6 +43,26 @@ TEST(SheetLayoutTest, RectanglesFollowTheClientAndTheMargins) {
   }
 }
 
+TEST(SheetLayoutTest, TheTabRowHoldsOneItemPerPageBelowTheCaption) {
+  struct Case { int itemWidth, itemHeight; Rect expected; } cases[] = {
+      {80, 20, {2, 10, 324, 40}},
+      {60, 16, {2, 10, 244, 36}},
+  };
+  for (const Case& c : cases) {
+    const Rect r = sheet::tabRowRect(c.itemWidth, c.itemHeight);
+    EXPECT_TRUE(Same(r, c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_EQ(r.Width(), sheet::kPageCount * c.itemWidth + 2);
+  }
+}
+
+TEST(SheetFrameTest, SettingHundredLeavesTheCloseButtonOrNone) {
+  // Frame button bits: 1 minimise, 2 maximise, 4 close. Minimise and maximise never.
+  struct Case { intptr_t answer; unsigned buttons; } cases[] = {
+      {0, 4u}, {1, 4u}, {5, 4u}, {6, 0u}, {7, 4u}, {0x10006, 4u}, {-1, 4u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sheet::captionButtons(c.answer), c.buttons) << "answer " << c.answer;
+}
+
 TEST(SheetLayoutTest, SizingKeepsTheWidthAndTheHeightWithinItsLimits) {
   struct Case { Rect proposed; bool top; Rect expected; } cases[] = {
       {{10, 20, 500, 120}, false, {10, 20, 390, 220}},    // too low: 200
