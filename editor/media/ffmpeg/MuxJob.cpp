@@ -64,11 +64,6 @@ bool ClipsOpen(const EditList* list, std::vector<std::string>* checked) {
   return true;
 }
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 struct MuxJob::AudioOut {
@@ -234,7 +229,7 @@ int32_t MuxJob::open(const MediaDescription* profile, const EditList* videoList,
   state_ = State::kRunning;
   error_.store(0, std::memory_order_release);
   progress_.store(0, std::memory_order_release);
-  startTicks_.store(NowMs(), std::memory_order_release);
+  busy_ = {};
   return 0;
 }
 
@@ -468,6 +463,7 @@ int MuxJob::encodeAudioFrame(AudioOut* a, bool) {
 int32_t MuxJob::step() {
   if (state_ == State::kDone) return kEnd;
   if (state_ != State::kRunning) return kError;
+  stepEntered_ = std::chrono::steady_clock::now();
   StageScope scope(&stages_);
   const StepClock clock(&stages_);
   // One picture, and the sound up to its end; without video, one step's worth of sound.
@@ -540,7 +536,8 @@ void MuxJob::report() {
   }
   const int32_t value = std::max(0, std::min(kProgressEnd - 1, static_cast<int32_t>(done * kProgressEnd)));
   progress_.store(value, std::memory_order_release);
-  const int64_t elapsed = NowMs() - startTicks_.load(std::memory_order_acquire);
+  busy_ += std::chrono::steady_clock::now() - stepEntered_;
+  const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(busy_).count();
   if (value > 0 && elapsed > 0) {
     remainingMs_.store(static_cast<int64_t>(elapsed * (kProgressEnd - value) / static_cast<double>(value)),
                        std::memory_order_release);

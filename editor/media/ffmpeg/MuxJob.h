@@ -89,7 +89,11 @@ class MuxJob final : public Multiplexer {
   std::atomic<int32_t> error_{0};
   std::atomic<int32_t> progress_{0};
   std::atomic<int64_t> bytes_{0};
-  std::atomic<int64_t> startTicks_{0};
+  // The time spent inside step(), the worker's own: the estimate of the time left is
+  // made from it, so neither the wait between open and the first step nor a pause
+  // between steps makes the rest look slower than it is.
+  std::chrono::steady_clock::time_point stepEntered_;
+  std::chrono::steady_clock::duration busy_{};
   std::atomic<int64_t> remainingMs_{-1};
 
   mutable std::mutex pictureLock_;

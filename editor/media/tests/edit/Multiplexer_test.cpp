@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "discwright/host/MediaReader.h"
@@ -204,6 +206,47 @@ TEST(Multiplexer, StopHalfWayLeavesAValidShorterFile) {
   EXPECT_NEAR(reader->length(), 2.0, 0.25);
   EXPECT_EQ(mux->bytesWritten(), FileSize(out));
   reader.reset();
+  std::remove(out.c_str());
+}
+
+// The time left is judged by the work done so far, not by the clock since open: a
+// writer that waits before its first step or pauses between steps is not slower.
+TEST(Multiplexer, TimeLeftCountsOnlyTheTimeSpentWriting) {
+  const std::string clip = media_test::Fixture("ps_mpeg2_ac3.mpg");
+  const std::string out = Output("time-left.mpg");
+  MediaDescription profile = DvdProfile(out);
+  EditListPtr video = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
+  EditListPtr audio = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
+  MultiplexerPtr mux(Multiplexer::Create());
+  VideoSource vs(nullptr, 720, 576, 25);
+  AudioSource as(nullptr, 0);
+  ASSERT_EQ(mux->open(&profile, video.get(), &vs, audio.get(), &as), 0);
+  EXPECT_LT(mux->timeRemaining(), 0);  // nothing to judge by yet
+
+  using Clock = std::chrono::steady_clock;
+  Clock::duration stepping{};
+  auto stepUntil = [&](int32_t progress) {
+    while (mux->progress() < progress) {
+      const Clock::time_point t0 = Clock::now();
+      ASSERT_EQ(mux->step(), Multiplexer::kContinue);
+      stepping += Clock::now() - t0;
+    }
+  };
+  // At most what the steps themselves took, scaled to the part still to write.
+  auto mostLeft = [&] {
+    const double done = static_cast<double>(mux->progress()) / media::kProgressEnd;
+    return std::chrono::duration<double>(stepping).count() * (1 - done) / done + 0.002;
+  };
+  const auto wait = std::chrono::milliseconds(800);
+  std::this_thread::sleep_for(wait);  // started late
+  stepUntil(2500);
+  EXPECT_GT(mux->timeRemaining(), 0);
+  EXPECT_LE(mux->timeRemaining(), mostLeft());
+  std::this_thread::sleep_for(wait);  // paused
+  stepUntil(5000);
+  EXPECT_LE(mux->timeRemaining(), mostLeft());
+  ASSERT_EQ(mux->lastStep(), Multiplexer::kEnd);
+  mux.reset();
   std::remove(out.c_str());
 }
 
