@@ -218,11 +218,4 @@ void registerSourceHooks() {
   SetAudioSourceDestroyer(destroyAudio);
 }
 
-void removeSourceHooks() {
-  SetVideoSourceOpener(nullptr);
-  SetVideoListBuilder(nullptr);
-  SetVideoSourceDestroyer(nullptr);
-  SetAudioSourceOpener(nullptr);
-  SetAudioListBuilder(nullptr);
-  SetAudioSourceDestroyer(nullptr);
-}
+void removeSourceHooks() { ClearSourceHooks(); }

@@ -10,13 +10,6 @@ using namespace media;
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-bool hasDrive(const std::string& p) {
-  return p.size() >= 2 && p[1] == ':' &&
-         ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'));
-}
-bool isAbsolute(const std::string& p) { return (!p.empty() && isSeparator(p[0])) || hasDrive(p); }
-
 struct FileCloser {
   void operator()(std::FILE* f) const {
     if (f) std::fclose(f);
@@ -72,47 +65,13 @@ bool fileExists(const char* path) {
 }
 
 std::string resolveClipPath(const std::string& file, const std::string& projectPath) {
-  if (file.empty() || isAbsolute(file)) return file;
+  if (file.empty() || path_text::IsAbsolute(file)) return file;
   size_t cut = projectPath.find_last_of("/\\");
   if (cut == std::string::npos) return file;
   return projectPath.substr(0, cut + 1) + file;
 }
 
-std::string chainPath(const std::string& path) {
-  const bool windows = hasDrive(path) || path.find('\\') != std::string::npos;
-  const char separator = windows ? '\\' : '/';
-  std::string prefix;
-  size_t i = 0;
-  if (hasDrive(path)) {
-    prefix = path.substr(0, 2);
-    i = 2;
-  }
-  const bool rooted = i < path.size() && isSeparator(path[i]);
-  std::vector<std::string> parts;
-  while (i < path.size()) {
-    while (i < path.size() && isSeparator(path[i])) ++i;
-    size_t j = i;
-    while (j < path.size() && !isSeparator(path[j])) ++j;
-    std::string part = path.substr(i, j - i);
-    i = j;
-    if (part.empty() || part == ".") continue;
-    if (part == ".." && !parts.empty() && parts.back() != "..") {
-      parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string out = prefix;
-  if (rooted) out += separator;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    if (k) out += separator;
-    out += parts[k];
-  }
-  if (windows)
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string chainPath(const std::string& path) { return LexicalPath(path, std::string()); }
 
 bool entryHasAudio(const ProjectEntry& e) {
   if (e.kind == kEntryVideo) return e.hasAudio != 0;

@@ -37,8 +37,9 @@ bool fileExists(const char* path);
 // A clip named by a project: absolute names stay, relative ones are taken from the
 // project's folder.
 std::string resolveClipPath(const std::string& file, const std::string& projectPath);
-// One spelling per file for the chain of nested projects being walked (separators unified,
-// "." and ".." resolved, Windows-style names folded to lower case).
+// One spelling per file for the chain of nested projects being walked: the media library's
+// LexicalPath (separators unified, "." and ".." resolved, Windows-style names folded to
+// lower case), so that its project reader and our walks key a project alike.
 std::string chainPath(const std::string& path);
 
 // Whether the entry carries sound: a video clip by its mark, a sound clip always.

@@ -69,6 +69,14 @@ int32_t familyBase(const AudioFormat& a) {
   }
 }
 
+// Whether one of the first `count` records already holds `value` in `field`.
+bool anyRecordHolds(const AudioFormat* records, int32_t count, int32_t AudioFormat::*field, int32_t value) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (records[i].*field == value) return true;
+  }
+  return false;
+}
+
 // Whether path ends in "." + extension (case ignored).
 bool endsWithExtension(const char* path, const char* extension) {
   const char* dot = path ? std::strrchr(path, '.') : nullptr;
@@ -155,23 +163,25 @@ WriteJob::~WriteJob() {
   if (extraContainer_) extraContainer_->Release();
 }
 
-void WriteJob::setUpContainer() {
+// The container set up, with the project's tracks 0 to 3 loaded into its typed slots 1 to
+// 4; false when there is no container or no track loads.
+bool WriteJob::loadTracks(const MediaProfile& profile) {
   if (!container_) container_ = parts_.createContainer();
   if (container_ && !container_->isSetUp()) container_->setUp();
-}
-
-// The video stream: the project's tracks into the typed slots 1 to 4, a source over them.
-// All four: the overlay track, which the library draws over the main one, may be any of
-// them, not only track 1.
-bool WriteJob::createVideoStream(MediaProfile& profile) {
-  setUpContainer();
   if (!container_) return false;
   bool loaded = false;
   for (int32_t n = 0; n < media::kTrackTypeCount; ++n) {
     Track* slot = container_->slot(n + 1);
     if (slot && parts_.loadTrack(profile.sourcePath, n, slot)) loaded = true;
   }
-  if (!loaded) return false;
+  return loaded;
+}
+
+// The video stream: the project's tracks into the typed slots 1 to 4, a source over them.
+// All four: the overlay track, which the library draws over the main one, may be any of
+// them, not only track 1.
+bool WriteJob::createVideoStream(MediaProfile& profile) {
+  if (!loadTracks(profile)) return false;
   videoStream_ = parts_.createVideoSource(container_, profile.video);
   if (!videoStream_) return false;
   int32_t num = 4, den = 3;
@@ -186,14 +196,7 @@ bool WriteJob::createVideoStream(MediaProfile& profile) {
 
 // The main audio stream: tracks 0 to 3 into the typed slots, a source mixing them.
 bool WriteJob::createAudioStream(MediaProfile& profile) {
-  setUpContainer();
-  if (!container_) return false;
-  bool loaded = false;
-  for (int32_t n = 0; n < media::kTrackTypeCount; ++n) {
-    Track* slot = container_->slot(n + 1);
-    if (slot && parts_.loadTrack(profile.sourcePath, n, slot)) loaded = true;
-  }
-  if (!loaded) return false;
+  if (!loadTracks(profile)) return false;
   audioStream_ = parts_.createAudioSource(container_, 0);
   if (!audioStream_) return false;
   audioStream_->setLength(parts_.projectLength(profile.sourcePath));
@@ -243,16 +246,12 @@ int32_t WriteJob::addExtraAudioStreams(MediaProfile& profile, const EditList* ma
     if (mode8 && record.formatCode() == media::kFormatLpcm) record.resetToDefaultMpegAudio();
 
     // A stream id of its family that no earlier record uses.
-    bool clash = false;
-    for (int32_t i = 0; i < count; ++i) clash = clash || records[i].streamId == record.streamId;
-    if (clash) {
+    if (anyRecordHolds(records, count, &AudioFormat::streamId, record.streamId)) {
       const int32_t base = familyBase(record);
       const int32_t tries = count + 1 < media::kIdsPerFamily ? count + 1 : media::kIdsPerFamily;
       int32_t found = -1;
       for (int32_t id = base; id < base + tries && found < 0; ++id) {
-        bool used = false;
-        for (int32_t i = 0; i < count; ++i) used = used || records[i].streamId == id;
-        if (!used) found = id;
+        if (!anyRecordHolds(records, count, &AudioFormat::streamId, id)) found = id;
       }
       if (found < 0) {
         parts_.destroyAudioSource(source);
@@ -266,9 +265,8 @@ int32_t WriteJob::addExtraAudioStreams(MediaProfile& profile, const EditList* ma
     if (mode8) {
       const int32_t videoNumber = profile.video.subStream;
       const int32_t third = profile.mode8Third();
-      bool bad = record.audioValueA < 1 || record.audioValueA == videoNumber;
-      for (int32_t i = 0; i < count; ++i) bad = bad || records[i].audioValueA == record.audioValueA;
-      if (bad) {
+      if (record.audioValueA < 1 || record.audioValueA == videoNumber ||
+          anyRecordHolds(records, count, &AudioFormat::audioValueA, record.audioValueA)) {
         const int32_t first = records[0].audioValueA;
         const int32_t step = first > videoNumber ? 1 : -1;
         const int32_t tries = count + 1 < media::kMaxMuxAudioStreams ? count + 1
@@ -279,9 +277,7 @@ int32_t WriteJob::addExtraAudioStreams(MediaProfile& profile, const EditList* ma
           if (third != 0 && candidate == third) continue;  // passed over, not counted
           ++tried;
           if (candidate < 1 || candidate == videoNumber) continue;
-          bool used = false;
-          for (int32_t i = 0; i < count; ++i) used = used || records[i].audioValueA == candidate;
-          if (!used) found = candidate;
+          if (!anyRecordHolds(records, count, &AudioFormat::audioValueA, candidate)) found = candidate;
         }
         if (found < 0) {
           parts_.destroyAudioSource(source);

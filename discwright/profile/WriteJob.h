@@ -245,7 +245,7 @@ class WriteJob {
   static bool announces(Outcome outcome, bool stopYes);
 
  private:
-  void setUpContainer();
+  bool loadTracks(const MediaProfile& profile);
   bool createVideoStream(MediaProfile& profile);
   bool createAudioStream(MediaProfile& profile);
   int32_t openSecondOutput(const MediaProfile& profile, const EditList* audioList);

@@ -17,7 +17,6 @@ constexpr int kCheckImage = 102;
 constexpr int kRadioImage = 3001;
 constexpr int kPushBorder = 6;
 constexpr int kBoxGap = 4;
-constexpr COLORREF kPageColour = RGB(59, 81, 101);
 
 // State columns of every button image.
 enum Column : int { kNormal = 0, kPressed = 1, kHot = 2, kDisabled = 3 };
@@ -91,11 +90,7 @@ protected:
       case WM_KEYUP:
       case WM_CAPTURECHANGED:
       case WM_UPDATEUISTATE:
-        result = CallDefault(message, wParam, lParam);
-        if (Hwnd()) {  // the notification may have destroyed the button
-          InvalidateRect(Hwnd(), nullptr, FALSE);
-          UpdateWindow(Hwnd());
-        }
+        result = CallDefaultAndRedraw(message, wParam, lParam);
         return true;
       default:
         return false;
@@ -118,21 +113,9 @@ private:
     return text;
   }
 
-  HFONT Font() const {
-    auto font = reinterpret_cast<HFONT>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0));
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }
-
   void DrawText(HDC dc, RECT rect, UINT format, COLORREF colour) const {
     const std::string text = Text();
-    if (text.empty()) return;
-    const int mode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF old = SetTextColor(dc, colour);
-    HGDIOBJ previous = SelectObject(dc, Font());
-    ::DrawTextA(dc, text.c_str(), -1, &rect, format);
-    SelectObject(dc, previous);
-    SetTextColor(dc, old);
-    SetBkMode(dc, mode);
+    if (!text.empty()) PaintText(dc, text, rect, format, colour, Font());
   }
 
   void PaintPush(HDC dc, const RECT& client, int column) const {
@@ -158,9 +141,7 @@ private:
     if (brush) {
       FillRect(dc, &client, brush);
     } else {
-      const COLORREF old = SetBkColor(dc, kPageColour);
-      ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &client, "", 0, nullptr);
-      SetBkColor(dc, old);
+      FillWithPage(dc, client);
     }
     int box = 0;
     if (image_) {
@@ -215,14 +196,8 @@ public:
     }
     char text[128];
     if (GetWindowTextA(Hwnd(), text, sizeof text) > 0) {
-      const int mode = SetBkMode(dc, TRANSPARENT);
-      const COLORREF old = SetTextColor(dc, RGB(240, 244, 248));
-      HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      RECT r = client;
-      ::DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-      SelectObject(dc, previous);
-      SetTextColor(dc, old);
-      SetBkMode(dc, mode);
+      PaintText(dc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, RGB(240, 244, 248),
+                static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
     }
   }
 

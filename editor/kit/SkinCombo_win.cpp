@@ -75,14 +75,9 @@ public:
       }
     }
     if (text.empty()) return;
-    const int mode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF old = SetTextColor(dc, highlight ? kSelectionText : TextColour());
-    HGDIOBJ previous = SelectObject(dc, Font());
     item.left += 2;
-    DrawTextA(dc, text.c_str(), -1, &item, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, previous);
-    SetTextColor(dc, old);
-    SetBkMode(dc, mode);
+    PaintText(dc, text, item, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
+                highlight ? kSelectionText : TextColour(), Font());
   }
 
 protected:
@@ -139,11 +134,7 @@ protected:
       case WM_COMMAND:
       case WM_SIZE:
       case WM_UPDATEUISTATE:
-        result = CallDefault(message, wParam, lParam);
-        if (Hwnd()) {  // a notification may have destroyed the list
-          InvalidateRect(Hwnd(), nullptr, FALSE);
-          UpdateWindow(Hwnd());
-        }
+        result = CallDefaultAndRedraw(message, wParam, lParam);
         return true;
       default:
         return false;

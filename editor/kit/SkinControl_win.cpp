@@ -35,8 +35,39 @@ SkinControl* SkinControl::From(HWND hwnd) {
   return hwnd ? static_cast<SkinControl*>(GetPropA(hwnd, kSkinProperty)) : nullptr;
 }
 
+void FillWithPage(HDC dc, const RECT& rect) {
+  const COLORREF old = SetBkColor(dc, kPageColour);
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, "", 0, nullptr);
+  SetBkColor(dc, old);
+}
+
 LRESULT SkinControl::CallDefault(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefSubclassProc(hwnd_, message, wParam, lParam);
+}
+
+LRESULT SkinControl::CallDefaultAndRedraw(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallDefault(message, wParam, lParam);
+  if (hwnd_) {  // the answer may have destroyed the window
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateWindow(hwnd_);
+  }
+  return result;
+}
+
+HFONT SkinControl::Font() const {
+  auto font = reinterpret_cast<HFONT>(SendMessageA(hwnd_, WM_GETFONT, 0, 0));
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void SkinControl::PaintText(HDC dc, const std::string& text, RECT rect, UINT format, COLORREF colour,
+                            HFONT font) {
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF old = SetTextColor(dc, colour);
+  HGDIOBJ previous = SelectObject(dc, font);
+  DrawTextA(dc, text.c_str(), -1, &rect, format);
+  SelectObject(dc, previous);
+  SetTextColor(dc, old);
+  SetBkMode(dc, mode);
 }
 
 bool SkinControl::SetTooltip(const char* text) {

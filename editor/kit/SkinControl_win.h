@@ -5,9 +5,16 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "discwright/host/UiKit.h"
 
 namespace rskit {
+
+// The ground of the editor's pages, on which the skin controls stand.
+constexpr COLORREF kPageColour = RGB(59, 81, 101);
+// Fills `rect` of dc with the page colour; the dc's colours stay as they were.
+void FillWithPage(HDC dc, const RECT& rect);
 
 class SkinControl {
 public:
@@ -39,12 +46,20 @@ protected:
     return false;
   }
   LRESULT CallDefault(UINT message, WPARAM wParam, LPARAM lParam);
+  // For a change the class may draw at once in its own look: lets the class answer, then
+  // draws ours over it straight away (unless the answer destroyed the window).
+  LRESULT CallDefaultAndRedraw(UINT message, WPARAM wParam, LPARAM lParam);
   void Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
   // The control's image: id from `module` (null: the language module). Owned.
   kit::Image* LoadImage(int id, HMODULE module);
 
   // WM_PAINT, through a memory bitmap so that nothing flickers.
   void PaintBuffered(HDC dc);
+  // The font the window was given (WM_SETFONT), else the default GUI font.
+  HFONT Font() const;
+  // Draws `text` in `colour` and `font` over what is there, and puts the dc's text settings back.
+  static void PaintText(HDC dc, const std::string& text, RECT rect, UINT format, COLORREF colour,
+                        HFONT font);
 
 private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -90,11 +90,6 @@ HBRUSH SkinField::ColourRequest(HDC dc) const {
   return BackBrush();
 }
 
-HFONT SkinField::Font() const {
-  auto font = reinterpret_cast<HFONT>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0));
-  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
 void SkinField::DrawFieldFrame(HDC dc, const RECT& rect, int state) const {
   HBRUSH ground = BackBrush();
   if (ground) FillRect(dc, &rect, ground);

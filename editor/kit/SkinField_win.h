@@ -41,7 +41,6 @@ protected:
   COLORREF TextColour() const;
   COLORREF BackColour() const;
   HBRUSH BackBrush() const;
-  HFONT Font() const;
   HMODULE Module() const { return module_; }
 
 private:

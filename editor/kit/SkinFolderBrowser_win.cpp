@@ -19,7 +19,6 @@
 namespace rskit {
 namespace {
 
-constexpr COLORREF kPageColour = RGB(59, 81, 101);
 constexpr COLORREF kTextColour = RGB(226, 232, 238);
 constexpr COLORREF kDimColour = RGB(120, 134, 148);
 constexpr COLORREF kLineColour = RGB(104, 120, 136);
@@ -87,7 +86,7 @@ public:
   void Paint(HDC dc) override {
     RECT client;
     GetClientRect(Hwnd(), &client);
-    Fill(dc, client);
+    FillWithPage(dc, client);
   }
 
   // The selected folder's path ("" when none).
@@ -150,7 +149,7 @@ protected:
       case WM_ERASEBKGND: {  // the transparent toolbar's background, and ours
         RECT box;
         GetClipBox(reinterpret_cast<HDC>(wParam), &box);
-        Fill(reinterpret_cast<HDC>(wParam), box);
+        FillWithPage(reinterpret_cast<HDC>(wParam), box);
         result = 1;
         return true;
       }
@@ -170,12 +169,6 @@ protected:
   }
 
 private:
-  static void Fill(HDC dc, const RECT& rect) {
-    const COLORREF old = SetBkColor(dc, kPageColour);
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, "", 0, nullptr);
-    SetBkColor(dc, old);
-  }
-
   bool OnNotify(NMHDR* header, LRESULT& result) {
     if (!header) return false;
     if (header->hwndFrom == tree_ && header->code == TVN_ITEMEXPANDINGA) {
@@ -454,7 +447,7 @@ bool BrowseForFolder(HWND owner, const char* title, const char* initial, char* b
   } blank = {};
   blank.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER;
   BrowseState state{title, initial, {}};
-  state.page = CreateSolidBrush(RGB(59, 81, 101));
+  state.page = CreateSolidBrush(rskit::kPageColour);
   const INT_PTR answer = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &blank.dialog, owner, BrowseProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (state.page) DeleteObject(state.page);

@@ -18,7 +18,6 @@ namespace {
 constexpr int kTabImage = 3007;
 constexpr int kTabBorder = 4;
 constexpr int kIconGap = 4;
-constexpr COLORREF kPageColour = RGB(59, 81, 101);
 
 // Columns of the tab image.
 enum Column : int { kNormal = 0, kSelected = 1, kHot = 2, kDisabled = 3 };
@@ -45,9 +44,7 @@ public:
     Sync();
     RECT client;
     GetClientRect(Hwnd(), &client);
-    const COLORREF back = SetBkColor(dc, kPageColour);
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &client, "", 0, nullptr);
-    SetBkColor(dc, back);
+    FillWithPage(dc, client);
 
     const int count = enabling_.Count();
     const int selected = static_cast<int>(SendMessageA(Hwnd(), TCM_GETCURSEL, 0, 0));
@@ -279,19 +276,9 @@ private:
     if (text.empty()) return;
     static const COLORREF colours[4] = {RGB(212, 222, 232), RGB(255, 255, 255), RGB(244, 248, 252),
                                         RGB(104, 120, 136)};
-    const int mode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF old = SetTextColor(dc, colours[column]);
-    HGDIOBJ previous = SelectObject(dc, Font());
-    ::DrawTextA(dc, text.c_str(), -1, &rect, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    SelectObject(dc, previous);
-    SetTextColor(dc, old);
-    SetBkMode(dc, mode);
+    PaintText(dc, text, rect, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, colours[column], Font());
   }
 
-  HFONT Font() const {
-    auto font = reinterpret_cast<HFONT>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0));
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }
 
   tabs::Enabling enabling_;
   OwnedImage image_;

@@ -45,4 +45,15 @@ GuiObjectCounts CountGuiObjects() {
   return counts;
 }
 
+bool CountAroundCycles(const std::function<bool()>& cycle, int rounds, GuiObjectCounts* before,
+                       GuiObjectCounts* after) {
+  if (!cycle()) return false;
+  *before = CountGuiObjects();
+  for (int i = 0; i < rounds; ++i) {
+    if (!cycle()) return false;
+  }
+  *after = CountGuiObjects();
+  return true;
+}
+
 }  // namespace testsupport

@@ -2,6 +2,8 @@
 // windows and pictures many times and expect to end where they started.
 #pragma once
 
+#include <functional>
+
 namespace testsupport {
 
 struct GuiObjectCounts {
@@ -16,5 +18,11 @@ struct GuiObjectCounts {
 // made (every one made is deleted again), and USER objects are counted as the windows of
 // the calling thread with all their descendants.
 GuiObjectCounts CountGuiObjects();
+
+// The counts around `rounds` runs of `cycle`, after a first run that makes what the system
+// makes once per process. False as soon as a run of `cycle` fails (the counts are then not
+// all taken).
+bool CountAroundCycles(const std::function<bool()>& cycle, int rounds, GuiObjectCounts* before,
+                       GuiObjectCounts* after);
 
 }  // namespace testsupport

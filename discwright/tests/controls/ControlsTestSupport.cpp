@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "testing/support/TestWindow_win.h"
+
 namespace controlstest {
 namespace {
 
@@ -17,14 +19,8 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case 2031:
       g_received.push_back({message, wParam, lParam});
       return 0;
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(hwnd, &r);
-      HBRUSH brush = CreateSolidBrush(RGB(59, 81, 101));
-      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-      DeleteObject(brush);
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return testsupport::EraseWithColour(hwnd, reinterpret_cast<HDC>(wParam), RGB(59, 81, 101));
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
   }
@@ -33,15 +29,9 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 RecordingParent::RecordingParent(int width, int height, DWORD style) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = ParentProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kParentClass;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  RegisterClassA(&wc);
   g_received.clear();
-  hwnd_ = CreateWindowExA(0, kParentClass, "controls", style, 30, 30, width, height, nullptr, nullptr,
-                          GetModuleHandleA(nullptr), nullptr);
+  hwnd_ = testsupport::MakeTestWindow({kParentClass, ParentProc, LoadCursor(nullptr, IDC_ARROW)}, "controls", 30, 30,
+                                      width, height, style);
 }
 
 RecordingParent::~RecordingParent() {

@@ -179,10 +179,8 @@ TEST_F(SkinnedLabelTest, ScreenshotAndObjectCounts) {
     delete label;
     return true;
   };
-  ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts before = testsupport::CountGuiObjects();
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts after = testsupport::CountGuiObjects();
+  testsupport::GuiObjectCounts before, after;
+  ASSERT_TRUE(testsupport::CountAroundCycles(cycle, 100, &before, &after));
   EXPECT_EQ(after.gdi, before.gdi);
   EXPECT_EQ(after.user, before.user);
 }

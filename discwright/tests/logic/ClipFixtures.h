@@ -6,40 +6,19 @@
 // folder of their own beside the clips (Unix paths become Wine's Z: paths on Windows).
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing/support/FixtureFolder.h"
+
 namespace clip_fixtures {
 
-inline std::string NativePath(std::string dir) {
-#ifdef _WIN32
-  if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-#endif
-  return dir;
-}
-
-inline char Separator() {
-#ifdef _WIN32
-  return '\\';
-#else
-  return '/';
-#endif
-}
+using testsupport::Separator;
 
 inline const std::string& ClipDir() {
-  static const std::string dir = [] {
-    const char* env = std::getenv("DISCWRIGHT_FIXTURES");
-    std::string d = env && *env ? env : DISCWRIGHT_TEST_FIXTURE_DIR;
-#ifndef _WIN32
-    const std::string command = std::string("'") + DISCWRIGHT_FIXTURE_SCRIPT + "' '" + d + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not make the clips in %s\n", d.c_str());
-#endif
-    return NativePath(d);
-  }();
+  static const std::string dir = testsupport::PrepareFixtureFolder(
+      "DISCWRIGHT_FIXTURES", DISCWRIGHT_TEST_FIXTURE_DIR, DISCWRIGHT_FIXTURE_SCRIPT);
   return dir;
 }
 

@@ -12,6 +12,7 @@
 #include "discwright/profile/EditLists.h"
 #include "discwright/profile/MediaProfile.h"
 #include "discwright/profile/ProjectAnalysis.h"
+#include "discwright/profile/ProjectSource.h"
 #include "discwright/tests/logic/ClipFixtures.h"
 
 using namespace clip_fixtures;
@@ -377,6 +378,26 @@ TEST(EditLists, NestedProjectsAndACycleThatEnds) {
   // A project naming itself.
   const std::string self = WriteProject("self.rsp", {{0, 1, 0, 1}}, {{0, 1, "project:self.rsp", 0, 1000}});
   EXPECT_EQ(videoEditListData(self.c_str(), pal6), nullptr);
+}
+
+// The chain of nested projects keys a project by the spelling the media library's reader
+// gives it, so that a cycle is seen whichever way a project names the next.
+TEST(ChainPath, OneSpellingPerProjectAsTheLibrarySpellsIt) {
+  const struct {
+    const char* path;
+    const char* chain;
+  } cases[] = {
+      {"/p/./sub/../a.rsp", "/p/a.rsp"},
+      {"/p//a.rsp", "/p/a.rsp"},
+      {"/../p/a.rsp", "/p/a.rsp"},  // nothing above the root
+      {"C:\\P\\Sub\\..\\A.rsp", "c:\\p\\a.rsp"},
+      {"C:/P/A.rsp", "c:\\p\\a.rsp"},
+      {"sub/../../a.rsp", "../a.rsp"},  // a relative path keeps what it climbs out of
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(chainPath(c.path), c.chain) << c.path;
+    EXPECT_EQ(chainPath(c.path), LexicalPath(c.path, std::string())) << c.path;
+  }
 }
 
 TEST(EditLists, LoadingTracks) {

@@ -13,6 +13,7 @@
 #include "testing/support/DibCanvas_win.h"
 #include "testing/support/GuiObjects_win.h"
 #include "testing/support/Screenshot_win.h"
+#include "testing/support/TestWindow_win.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   if (message == WM_ERASEBKGND) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(RGB(59, 81, 101));
-    FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-    DeleteObject(brush);
-    return 1;
+    return testsupport::EraseWithColour(hwnd, reinterpret_cast<HDC>(wParam), RGB(59, 81, 101));
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -41,13 +37,7 @@ class SkinButtonsTest : public KitTest {
 protected:
   void SetUp() override {
     KitTest::SetUp();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kParentClass;
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, kParentClass, "buttons", WS_POPUP | WS_VISIBLE, 40, 40, 380, 200, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    parent_ = testsupport::MakeTestWindow({kParentClass, ParentProc}, "buttons", 40, 40, 380, 200);
     ASSERT_NE(parent_, nullptr);
     g_commands.clear();
     g_destroyOnClick = false;
@@ -61,18 +51,6 @@ protected:
     if (control) SetWindowTextA(control, text);
     return control;
   }
-  // The image's cell (column, row) drawn alone, for comparing pixels.
-  static COLORREF CellPixel(int imageId, int columns, int rows, int column, int row, int x, int y) {
-    kit::Image* image = kit::Image::FromId(imageId, kit::LanguageModule());
-    if (!image) return CLR_INVALID;
-    testsupport::DibCanvas canvas(image->Width(), image->Height());
-    image->Draw(canvas.Dc(), 0, 0);
-    const COLORREF c =
-        canvas.Pixel(column * image->Width() / columns + x, row * image->Height() / rows + y);
-    image->Release();
-    return c;
-  }
-
   HWND parent_ = nullptr;
 };
 
@@ -135,16 +113,16 @@ TEST_F(SkinButtonsTest, StatesAreDrawnFromTheirCells) {
     }
     ASSERT_TRUE(kit::PaintSkinControl(push, canvas.Dc()));
     // The framed draw keeps the 6-pixel corners as they are.
-    EXPECT_EQ(canvas.Pixel(2, 2), CellPixel(127, 4, 1, c.column, 0, 2, 2)) << c.what;
-    EXPECT_EQ(canvas.Pixel(97, 21), CellPixel(127, 4, 1, c.column, 0, 51, 21)) << c.what;
+    EXPECT_EQ(canvas.Pixel(2, 2), ImageCellPixel(127, 4, 1, c.column, 0, 2, 2)) << c.what;
+    EXPECT_EQ(canvas.Pixel(97, 21), ImageCellPixel(127, 4, 1, c.column, 0, 51, 21)) << c.what;
   }
   // The check box: unchecked row, then checked row (13 x 13 cells, centred in 18).
   testsupport::DibCanvas box(150, 18);
   ASSERT_TRUE(kit::PaintSkinControl(check, box.Dc()));
-  EXPECT_EQ(box.Pixel(6, 2 + 6), CellPixel(102, 4, 3, 0, 0, 6, 6));
+  EXPECT_EQ(box.Pixel(6, 2 + 6), ImageCellPixel(102, 4, 3, 0, 0, 6, 6));
   SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
   ASSERT_TRUE(kit::PaintSkinControl(check, box.Dc()));
-  EXPECT_EQ(box.Pixel(6, 2 + 6), CellPixel(102, 4, 3, 0, 1, 6, 6));
+  EXPECT_EQ(box.Pixel(6, 2 + 6), ImageCellPixel(102, 4, 3, 0, 1, 6, 6));
 }
 
 TEST_F(SkinButtonsTest, ImageColoursAndTooltip) {
@@ -155,7 +133,7 @@ TEST_F(SkinButtonsTest, ImageColoursAndTooltip) {
   EXPECT_TRUE(kit::SetSkinButtonColours(push, RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)));
   testsupport::DibCanvas canvas(51, 24);
   ASSERT_TRUE(kit::PaintSkinControl(push, canvas.Dc()));
-  EXPECT_EQ(canvas.Pixel(2, 2), CellPixel(170, 4, 1, 0, 0, 2, 2));
+  EXPECT_EQ(canvas.Pixel(2, 2), ImageCellPixel(170, 4, 1, 0, 0, 2, 2));
   // Text in the normal colour.
   bool inked = false;
   for (int y = 0; y < 24 && !inked; ++y)
@@ -196,8 +174,8 @@ TEST_F(SkinButtonsTest, ProgressBarAnswersPbmAndDrawsItsShareAndText) {
   // The colours of the middle column of each row of image 3004 (it is stretched down).
   std::vector<COLORREF> filled, trough;
   for (int y = 2; y < 12; ++y) {
-    filled.push_back(CellPixel(3004, 1, 2, 0, 1, 12, y));
-    trough.push_back(CellPixel(3004, 1, 2, 0, 0, 12, y));
+    filled.push_back(ImageCellPixel(3004, 1, 2, 0, 1, 12, y));
+    trough.push_back(ImageCellPixel(3004, 1, 2, 0, 0, 12, y));
   }
   auto isIn = [](const std::vector<COLORREF>& set, COLORREF c) {
     return std::find(set.begin(), set.end(), c) != set.end();
@@ -253,10 +231,8 @@ TEST_F(SkinButtonsTest, ScreenshotAndObjectCounts) {
     DestroyWindow(p);
     return true;
   };
-  ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts before = testsupport::CountGuiObjects();
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts after = testsupport::CountGuiObjects();
+  testsupport::GuiObjectCounts before, after;
+  ASSERT_TRUE(testsupport::CountAroundCycles(cycle, 100, &before, &after));
   EXPECT_EQ(after.gdi, before.gdi);
   EXPECT_EQ(after.user, before.user);
 }

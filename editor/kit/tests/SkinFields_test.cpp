@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "KitFixture.h"
 #include "discwright/host/UiKit.h"
 #include "editor/kit/kit_test.h"
 #include "testing/support/DibCanvas_win.h"
 #include "testing/support/GuiObjects_win.h"
 #include "testing/support/Screenshot_win.h"
+#include "testing/support/TestWindow_win.h"
 
 namespace {
 
@@ -34,12 +36,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   if (message == WM_ERASEBKGND) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(RGB(59, 81, 101));
-    FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-    DeleteObject(brush);
-    return 1;
+    return testsupport::EraseWithColour(hwnd, reinterpret_cast<HDC>(wParam), RGB(59, 81, 101));
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -81,14 +78,8 @@ class SkinFieldsTest : public testing::Test {
 protected:
   void SetUp() override {
     KitTest_Reset();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kParentClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, kParentClass, "fields", WS_POPUP | WS_VISIBLE, 40, 40, 420, 260, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    parent_ = testsupport::MakeTestWindow({kParentClass, ParentProc, LoadCursor(nullptr, IDC_ARROW)}, "fields", 40,
+                                          40, 420, 260);
     ASSERT_NE(parent_, nullptr);
     SetForegroundWindow(parent_);
     SetFocus(parent_);
@@ -130,15 +121,7 @@ protected:
   }
 
   // A pixel of image `id`'s cell (column of four) as the image draws it alone.
-  static COLORREF CellPixel(int id, int column, int x, int y) {
-    kit::Image* image = kit::Image::FromId(id, kit::LanguageModule());
-    if (!image) return CLR_INVALID;
-    testsupport::DibCanvas canvas(image->Width(), image->Height());
-    image->Draw(canvas.Dc(), 0, 0);
-    const COLORREF c = canvas.Pixel(column * image->Width() / 4 + x, y);
-    image->Release();
-    return c;
-  }
+  static COLORREF CellPixel(int id, int column, int x, int y) { return ImageCellPixel(id, 4, 1, column, 0, x, y); }
 
   HWND parent_ = nullptr;
 };

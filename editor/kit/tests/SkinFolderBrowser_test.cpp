@@ -14,6 +14,7 @@
 #include "testing/support/GuiObjects_win.h"
 #include "testing/support/ScratchFolder_win.h"
 #include "testing/support/Screenshot_win.h"
+#include "testing/support/TestWindow_win.h"
 
 namespace {
 
@@ -43,13 +44,7 @@ protected:
   void SetUp() override {
     KitTest_Reset();
     KitTest_SetSettingsFolder(settings_.Path().c_str());
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kParentClass;
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, kParentClass, "folders", WS_POPUP | WS_VISIBLE, 40, 40, 360, 320, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    parent_ = testsupport::MakeTestWindow({kParentClass, ParentProc}, "folders", 40, 40, 360, 320);
     ASSERT_NE(parent_, nullptr);
     for (const char* folder : {"a\\b\\c", "a\\d", "e"})
       ASSERT_TRUE(testsupport::MakeFoldersAbove(folders_ / (std::string(folder) + "\\x")));
@@ -258,10 +253,8 @@ TEST_F(FolderBrowserTest, ScreenshotAndObjectCounts) {
     DestroyWindow(made);
     return !IsWindow(made);
   };
-  ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts before = testsupport::CountGuiObjects();
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts after = testsupport::CountGuiObjects();
+  testsupport::GuiObjectCounts before, after;
+  ASSERT_TRUE(testsupport::CountAroundCycles(cycle, 100, &before, &after));
   EXPECT_EQ(after.gdi, before.gdi);
   EXPECT_EQ(after.user, before.user);
 }

@@ -13,6 +13,7 @@
 #include "testing/support/DibCanvas_win.h"
 #include "testing/support/GuiObjects_win.h"
 #include "testing/support/Screenshot_win.h"
+#include "testing/support/TestWindow_win.h"
 
 namespace {
 
@@ -34,25 +35,14 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   if (message == WM_ERASEBKGND) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(RGB(59, 81, 101));
-    FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-    DeleteObject(brush);
-    return 1;
+    return testsupport::EraseWithColour(hwnd, reinterpret_cast<HDC>(wParam), RGB(59, 81, 101));
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 HWND MakeParent(int width = 400, int height = 240) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = ParentProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kParentClass;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, kParentClass, "scroll bars", WS_POPUP | WS_VISIBLE, 20, 20, width, height,
-                         nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return testsupport::MakeTestWindow({kParentClass, ParentProc, LoadCursor(nullptr, IDC_ARROW)}, "scroll bars", 20,
+                                     20, width, height);
 }
 
 LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KitFixture.h"
 #include "discwright/host/UiKit.h"
 #include "editor/kit/RsKitHost.h"
 #include "editor/kit/TabEnabling.h"
@@ -17,6 +18,7 @@
 #include "testing/support/GuiObjects_win.h"
 #include "testing/support/ScratchFolder_win.h"
 #include "testing/support/Screenshot_win.h"
+#include "testing/support/TestWindow_win.h"
 
 namespace {
 
@@ -78,29 +80,15 @@ void Key(HWND tab, WPARAM key) {
 int Selection(HWND tab) { return static_cast<int>(SendMessageA(tab, TCM_GETCURSEL, 0, 0)); }
 
 // The pixel (x, y) of column `column` of the tab image, drawn alone.
-COLORREF TabCellPixel(int column, int x, int y) {
-  kit::Image* image = kit::Image::FromId(3007, kit::LanguageModule());
-  if (!image) return CLR_INVALID;
-  testsupport::DibCanvas canvas(image->Width(), image->Height());
-  image->Draw(canvas.Dc(), 0, 0);
-  const COLORREF c = canvas.Pixel(column * image->Width() / 4 + x, y);
-  image->Release();
-  return c;
-}
+COLORREF TabCellPixel(int column, int x, int y) { return ImageCellPixel(3007, 4, 1, column, 0, x, y); }
 
 class SkinTabTest : public testing::Test {
 protected:
   void SetUp() override {
     KitTest_Reset();
     KitTest_SetSettingsFolder(settings_.Path().c_str());
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kParentClass;
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, kParentClass, "tabs", WS_POPUP | WS_VISIBLE, 40, 40, 420, 260, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    parent_ = testsupport::MakeTestWindow(
+        {kParentClass, ParentProc, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)}, "tabs", 40, 40, 420, 260);
     ASSERT_NE(parent_, nullptr);
     g_heard.clear();
     g_drawItems = 0;
@@ -437,10 +425,8 @@ TEST_F(SkinTabTest, ScreenshotAndObjectCounts) {
     DestroyWindow(plain);
     return detached;
   };
-  ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts before = testsupport::CountGuiObjects();
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(cycle());
-  const testsupport::GuiObjectCounts after = testsupport::CountGuiObjects();
+  testsupport::GuiObjectCounts before, after;
+  ASSERT_TRUE(testsupport::CountAroundCycles(cycle, 100, &before, &after));
   EXPECT_EQ(after.gdi, before.gdi);
   EXPECT_EQ(after.user, before.user);
 }

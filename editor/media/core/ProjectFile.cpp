@@ -408,15 +408,9 @@ bool IsProjectPath(const char* path) {
   return ext[0] == '.' && lower(ext[1]) == 'r' && lower(ext[2]) == 's' && lower(ext[3]) == 'p';
 }
 
-namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-bool HasDrive(const std::string& p) {
-  return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'));
-}
-bool IsAbsolute(const std::string& p) { return (!p.empty() && IsSeparator(p[0])) || HasDrive(p); }
-
-}  // namespace
+using path_text::HasDrive;
+using path_text::IsAbsolute;
+using path_text::IsSeparator;
 
 std::string FolderOf(const std::string& path) {
   size_t cut = path.find_last_of("/\\");
@@ -431,50 +425,6 @@ std::string ResolveProjectPath(const std::string& file, const std::string& proje
   const char separator = projectPath.find('\\') != std::string::npos || HasDrive(projectPath) ? '\\' : '/';
   if (!IsSeparator(folder.back())) folder += separator;
   return folder + file;
-}
-
-std::string LexicalPath(const std::string& path, const std::string& baseFolder) {
-  std::string full = path;
-  if (!IsAbsolute(full) && !baseFolder.empty()) full = baseFolder + "/" + full;
-  const bool windows = HasDrive(full) || full.find('\\') != std::string::npos;
-  const char separator = windows ? '\\' : '/';
-  std::string prefix;
-  size_t i = 0;
-  if (HasDrive(full)) {
-    prefix = full.substr(0, 2);
-    i = 2;
-  }
-  const bool rooted = i < full.size() && IsSeparator(full[i]);
-  std::vector<std::string> parts;
-  while (i < full.size()) {
-    while (i < full.size() && IsSeparator(full[i])) ++i;
-    size_t j = i;
-    while (j < full.size() && !IsSeparator(full[j])) ++j;
-    std::string part = full.substr(i, j - i);
-    i = j;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!rooted) {
-        parts.push_back(part);
-      }
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string out = prefix;
-  if (rooted) out += separator;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    if (k) out += separator;
-    out += parts[k];
-  }
-  if (windows) {
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
 }
 
 namespace {

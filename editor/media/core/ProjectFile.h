@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/media/core/LexicalPath.h"  // LexicalPath
 #include "editor/media/core/MediaApi.h"
 
 namespace media {
@@ -118,10 +119,6 @@ bool WriteProject(const ProjectFile& project, std::string* text);
 // True for a name ending in ".rsp" (any case).
 bool IsProjectPath(const char* path);
 
-// The lexical form of a path for comparisons: separators unified, "." and ".." resolved,
-// repeated separators collapsed; a relative path is taken from `baseFolder`. Windows-style
-// paths (a drive letter or a backslash) fold to lower case, as their file system does.
-std::string LexicalPath(const std::string& path, const std::string& baseFolder);
 // The folder part of a path (without the trailing separator), "" for a bare name.
 std::string FolderOf(const std::string& path);
 // A clip named by a project: absolute names stay, relative ones are taken from the

@@ -4,45 +4,21 @@
 #include <cstring>
 
 #include "discwright/host/Track.h"
+#include "editor/media/ffmpeg/TrackTimeline.h"
 
 namespace media {
 
 std::vector<EditSegment> AudioMixer::TrackSegments(const Track& track) {
-  std::vector<EditSegment> out;
-  if (track.flags() & (kTrackFlagOff | kTrackFlagMuted)) return out;
-  double position = 0;
-  for (int32_t i = 0; i < track.entryCount(); ++i) {
-    ProjectEntry e;
-    if (!track.entry(i, &e) || !track.entryHasAudio(i) || track.entryDisabled(i) ||
-        track.entryExcluded(i) || e.muted() || e.file[0] == 0) {
-      continue;
-    }
-    double start = e.start();
-    double in = e.inPoint();
-    const double end = e.end();
-    if (end <= position) continue;
-    if (start < position) {  // overlaps the entry before: starts where it ends
-      in += position - start;
-      start = position;
-    }
-    if (start > position) {
-      EditSegment gap;
-      gap.kind = EditSegment::kGap;
-      gap.start = position;
-      gap.length = start - position;
-      out.push_back(gap);
-    }
-    EditSegment s;
-    s.start = start;
-    s.length = end - start;
-    s.inPoint = in;
-    s.audioStream = e.audioStream;
-    s.volume = std::max(0, std::min(EditSegment::kVolumeMax, e.volume));
-    std::memcpy(s.file, e.file, sizeof s.file);
-    out.push_back(s);
-    position = end;
-  }
-  return out;
+  if (track.flags() & (kTrackFlagOff | kTrackFlagMuted)) return {};
+  const auto sounds = [&track](int32_t i, const ProjectEntry& e) {
+    return track.entryHasAudio(i) && !track.entryDisabled(i) && !track.entryExcluded(i) && !e.muted() &&
+           e.file[0] != 0;
+  };
+  const auto fill = [](const ProjectEntry& e, EditSegment* s) {
+    s->audioStream = e.audioStream;
+    s->volume = std::max(0, std::min(EditSegment::kVolumeMax, e.volume));
+  };
+  return LayTrackEntries(track, sounds, fill);
 }
 
 std::unique_ptr<AudioMixer> AudioMixer::FromContainer(const TrackContainer& container, int32_t sampleRate,

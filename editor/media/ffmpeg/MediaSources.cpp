@@ -48,6 +48,25 @@ EditList* ClipEditList(const char* path, int32_t mode, double stillLength, doubl
   return list.release();
 }
 
+// The edit list a source's `open` keeps: a copy of the fetched list when it has segments.
+// The fetched list goes back through the source's `releaseEditList` either way.
+template <class Source>
+bool KeepFetchedList(Source* source, EditListPtr* kept, EditList* fetched) {
+  if (!fetched) return false;
+  const bool usable = fetched->count() > 0;
+  if (usable) kept->reset(fetched->clone());
+  source->releaseEditList(fetched);
+  return usable;
+}
+
+// The list the registered builder makes of a project; null for a plain clip or without
+// a builder.
+template <class Builder, class Format>
+EditList* BuildProjectList(Builder builder, const char* path, const Format& target) {
+  if (!builder || !path || !IsProjectPath(path)) return nullptr;
+  return builder(path, &target);
+}
+
 }  // namespace
 
 void SetVideoSourceOpener(VideoSourceOpener hook) { Hooks().videoOpener = hook; }
@@ -143,12 +162,7 @@ void VideoSource::AspectOf(const VideoFormat& format, int32_t* numerator, int32_
 
 bool VideoSource::open(const char* path) {
   state_->list.reset();
-  EditList* list = fetchEditList(path, target());
-  if (!list) return false;
-  const bool usable = list->count() > 0;
-  if (usable) state_->list.reset(list->clone());
-  releaseEditList(list);
-  return usable;
+  return media::KeepFetchedList(this, &state_->list, fetchEditList(path, target()));
 }
 
 bool VideoSource::setEditList(const EditList* list) {
@@ -159,7 +173,7 @@ bool VideoSource::setEditList(const EditList* list) {
 EditList* VideoSource::fetchEditList(const char* path, const VideoFormat& target) {
   media::SourceHooks hooks;
   media::GetSourceHooks(&hooks);
-  if (hooks.videoBuilder && path && media::IsProjectPath(path)) return hooks.videoBuilder(path, &target);
+  if (EditList* built = media::BuildProjectList(hooks.videoBuilder, path, target)) return built;
   const double frame = target.frameRate > 0 ? 1.0 / target.frameRate : 0;
   return media::ClipEditList(path, media::kOpenVideo, state_->length, frame);
 }
@@ -223,12 +237,7 @@ void AudioSource::setLength(double seconds) {
 
 bool AudioSource::open(const char* path) {
   state_->list.reset();
-  EditList* list = fetchEditList(path, target());
-  if (!list) return false;
-  const bool usable = list->count() > 0;
-  if (usable) state_->list.reset(list->clone());
-  releaseEditList(list);
-  return usable;
+  return media::KeepFetchedList(this, &state_->list, fetchEditList(path, target()));
 }
 
 bool AudioSource::setEditList(const EditList* list) {
@@ -239,7 +248,7 @@ bool AudioSource::setEditList(const EditList* list) {
 EditList* AudioSource::fetchEditList(const char* path, const AudioFormat& target) {
   media::SourceHooks hooks;
   media::GetSourceHooks(&hooks);
-  if (hooks.audioBuilder && path && media::IsProjectPath(path)) return hooks.audioBuilder(path, &target);
+  if (EditList* built = media::BuildProjectList(hooks.audioBuilder, path, target)) return built;
   return media::ClipEditList(path, media::kOpenAudio, 0, 1152.0 / target.sampleRate);
 }
 

@@ -18,6 +18,7 @@ extern "C" {
 #include "editor/media/core/ProjectFile.h"
 #include "editor/media/ffmpeg/ClipDecoder.h"
 #include "editor/media/ffmpeg/StageTimes.h"
+#include "editor/media/ffmpeg/TrackTimeline.h"
 
 namespace media {
 
@@ -143,39 +144,15 @@ std::vector<EditSegment> VideoRenderer::OverlaySegments(const TrackContainer& co
     if (t && t->type() == kTrackOverlay && !(t->flags() & kTrackFlagOff) && t->entryCount() > 0) track = t;
   }
   if (!track) return out;
-  double position = 0;
-  for (int32_t i = 0; i < track->entryCount(); ++i) {
-    ProjectEntry e;
-    if (!track->entry(i, &e) || track->entryDisabled(i) || e.disabled() || e.file[0] == 0 ||
-        e.kind == kEntrySound || e.kind == kEntrySoundAlt) {
-      continue;
-    }
-    double start = e.start();
-    double in = e.inPoint();
-    const double end = e.end();
-    if (end <= position) continue;
-    if (start < position) {  // overlaps the picture before: starts where it ends
-      in += position - start;
-      start = position;
-    }
-    if (start > position) {
-      EditSegment gap;
-      gap.kind = EditSegment::kGap;
-      gap.start = position;
-      gap.length = start - position;
-      out.push_back(gap);
-    }
-    EditSegment s;
-    s.start = start;
-    s.length = end - start;
-    s.inPoint = in;
-    s.videoStream = e.videoStream;
-    std::memcpy(s.file, e.file, sizeof s.file);
-    s.file[sizeof s.file - 1] = 0;
-    out.push_back(s);
-    position = end;
-  }
-  return out;
+  const auto picture = [track](int32_t i, const ProjectEntry& e) {
+    return !track->entryDisabled(i) && !e.disabled() && e.file[0] != 0 && e.kind != kEntrySound &&
+           e.kind != kEntrySoundAlt;
+  };
+  const auto fill = [](const ProjectEntry& e, EditSegment* s) {
+    s->videoStream = e.videoStream;
+    s->file[sizeof s->file - 1] = 0;
+  };
+  return LayTrackEntries(*track, picture, fill);
 }
 
 void VideoRenderer::BlendLayer(AVFrame* picture, const AVFrame* layer) {

@@ -4,41 +4,19 @@
 // Windows build under Wine reads what the native side made (scripts/test sets the
 // variable). Unix paths become Wine's Z: paths on Windows.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "testing/support/FixtureFolder.h"
 
 namespace media_test {
 
-inline std::string NativeFolder(std::string dir) {
-#ifdef _WIN32
-  if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;
-  for (char& c : dir) {
-    if (c == '/') c = '\\';
-  }
-#endif
-  return dir;
-}
+using testsupport::NativeFolder;
+using testsupport::Separator;
 
 inline const std::string& FixtureDir() {
-  static const std::string dir = [] {
-    const char* env = std::getenv("MEDIA_FIXTURES");
-    std::string d = env && *env ? env : MEDIA_TEST_FIXTURE_DIR;
-#ifndef _WIN32
-    const std::string command = std::string("'") + MEDIA_FIXTURE_SCRIPT + "' '" + d + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not make the clips in %s\n", d.c_str());
-#endif
-    return NativeFolder(d);
-  }();
+  static const std::string dir =
+      testsupport::PrepareFixtureFolder("MEDIA_FIXTURES", MEDIA_TEST_FIXTURE_DIR, MEDIA_FIXTURE_SCRIPT);
   return dir;
-}
-
-inline char Separator() {
-#ifdef _WIN32
-  return '\\';
-#else
-  return '/';
-#endif
 }
 
 inline std::string Fixture(const std::string& name) { return FixtureDir() + Separator() + name; }
