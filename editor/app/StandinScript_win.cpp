@@ -241,6 +241,11 @@ bool StandinScript::Command(const std::vector<std::string>& words) {
     for (size_t i = 1; i < words.size(); ++i) queue(static_cast<int>(Number(words[i])));
     return true;
   }
+  if (name == "stamps" && words.size() == 1) {
+    log_.StartStamps();
+    log_.Line("  stamps on");
+    return true;
+  }
   if (name == "pump" && words.size() == 2) {
     const DWORD until = GetTickCount() + static_cast<DWORD>(Number(words[1]));
     MSG message;

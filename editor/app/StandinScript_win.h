@@ -23,6 +23,8 @@
 //   filesize file           log the file's size (-1: none)
 //   ping count gapms        send the sheet count messages, gap apart; log the slowest answer
 //   picture file.png        the sheet's screen area as a picture
+//   stamps                  from now on each log line starts with "@SECONDS " (the
+//                           performance counter since this command), for benchmarks
 #pragma once
 
 #include <windows.h>
