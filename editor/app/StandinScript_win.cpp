@@ -16,9 +16,10 @@ namespace {
 
 long long Number(const std::string& word) { return std::strtoll(word.c_str(), nullptr, 0); }
 
-// Handles the thread's messages for up to ms milliseconds, or until done() holds.
+// Handles the thread's messages for up to ms milliseconds, or until done() holds; done()
+// is tested after each batch of messages and at least every slice milliseconds.
 template <typename Done>
-bool PumpUntil(DWORD ms, Done done) {
+bool PumpUntil(DWORD ms, Done done, DWORD slice = 10) {
   const DWORD until = GetTickCount() + ms;
   MSG message;
   for (;;) {
@@ -27,8 +28,9 @@ bool PumpUntil(DWORD ms, Done done) {
       DispatchMessageA(&message);
     }
     if (done()) return true;
-    if (static_cast<LONG>(until - GetTickCount()) <= 0) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    const LONG left = static_cast<LONG>(until - GetTickCount());
+    if (left <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left < static_cast<LONG>(slice) ? left : slice, QS_ALLINPUT);
   }
 }
 
@@ -360,10 +362,12 @@ bool StandinScript::EntryCall(const std::vector<std::string>& words) {
     return true;
   }
   if (name == "waitjob" && words.size() == 2) {
-    // Until the job ends, answering every message meanwhile.
+    // Until the job ends, answering every message meanwhile, as an editor's message loop
+    // does: the job ends in a message the sheet handles, after which the test runs at
+    // once, so the slice is only a safety net and the wait costs no polling.
     const DWORD start = GetTickCount();
     const bool ended = PumpUntil(static_cast<DWORD>(Number(words[1])),
-                                 [&] { return api.LibraryEntry_IsJobRunning(&entry_) == 0; });
+                                 [&] { return api.LibraryEntry_IsJobRunning(&entry_) == 0; }, 500);
     log_.Linef(ended ? "  job ended (%lu ms)" : "  job still running after %lu ms",
                static_cast<unsigned long>(GetTickCount() - start));
     return ended;
