@@ -361,6 +361,20 @@ bool StandinScript::EntryCall(const std::vector<std::string>& words) {
                  reinterpret_cast<LPARAM>(control));
     return true;
   }
+  if (name == "check" && words.size() == 3) {
+    // A check box of the sheet or of its pages set as a user's click leaves it.
+    HWND sheet = SheetWindow();
+    HWND control = sheet ? FindControl(sheet, static_cast<int>(Number(words[1]))) : nullptr;
+    if (!control || !IsWindowEnabled(control)) {
+      log_.Line(control ? "  not enabled" : "  no such control");
+      return false;
+    }
+    SendMessageA(control, BM_SETCHECK, Number(words[2]) ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+    log_.Linef("  checked %d", SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    return true;
+  }
   if (name == "waitjob" && words.size() == 2) {
     // Until the job ends, answering every message meanwhile, as an editor's message loop
     // does: the job ends in a message the sheet handles, after which the test runs at

@@ -18,6 +18,7 @@
 //   boxes answer...         script the kit's message boxes with these answers
 //   pump ms                 handle messages for a while
 //   click id                press a button of the sheet or of its pages (WM_COMMAND)
+//   check id 0|1            set a check box of the sheet or its pages, then its click
 //   waitjob ms              handle messages until the job ends (fails after ms)
 //   waitsize file bytes ms  handle messages until the file holds that many bytes
 //   filesize file           log the file's size (-1: none)
