@@ -16,7 +16,22 @@ bool HostLog::OpenFile(const std::string& path) {
   return file_ != INVALID_HANDLE_VALUE;
 }
 
-void HostLog::Line(const std::string& line) {
+void HostLog::StartStamps() {
+  QueryPerformanceFrequency(&stampFrequency_);
+  QueryPerformanceCounter(&stampOrigin_);
+}
+
+void HostLog::Line(const std::string& given) {
+  std::string line = given;
+  if (stampFrequency_.QuadPart > 0) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "@%.6f ",
+                  static_cast<double>(now.QuadPart - stampOrigin_.QuadPart) /
+                      static_cast<double>(stampFrequency_.QuadPart));
+    line = stamp + line;
+  }
   lines_.push_back(line);
   if (file_ == INVALID_HANDLE_VALUE) return;
   const std::string text = line + "\r\n";

@@ -20,12 +20,17 @@ public:
   bool OpenFile(const std::string& path);
   void Line(const std::string& line);
   void Linef(const char* format, ...);
+  // From now on each line starts with "@SECONDS " (six decimals), the time since this call
+  // by the performance counter: benchmarks time what happens between two lines.
+  void StartStamps();
 
   const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::vector<std::string> lines_;
+  LARGE_INTEGER stampOrigin_ = {};
+  LARGE_INTEGER stampFrequency_ = {};
 };
 
 }  // namespace reelsmith

@@ -16,9 +16,10 @@ namespace {
 
 long long Number(const std::string& word) { return std::strtoll(word.c_str(), nullptr, 0); }
 
-// Handles the thread's messages for up to ms milliseconds, or until done() holds.
+// Handles the thread's messages for up to ms milliseconds, or until done() holds; done()
+// is tested after each batch of messages and at least every slice milliseconds.
 template <typename Done>
-bool PumpUntil(DWORD ms, Done done) {
+bool PumpUntil(DWORD ms, Done done, DWORD slice = 10) {
   const DWORD until = GetTickCount() + ms;
   MSG message;
   for (;;) {
@@ -27,8 +28,9 @@ bool PumpUntil(DWORD ms, Done done) {
       DispatchMessageA(&message);
     }
     if (done()) return true;
-    if (static_cast<LONG>(until - GetTickCount()) <= 0) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    const LONG left = static_cast<LONG>(until - GetTickCount());
+    if (left <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left < static_cast<LONG>(slice) ? left : slice, QS_ALLINPUT);
   }
 }
 
@@ -241,6 +243,11 @@ bool StandinScript::Command(const std::vector<std::string>& words) {
     for (size_t i = 1; i < words.size(); ++i) queue(static_cast<int>(Number(words[i])));
     return true;
   }
+  if (name == "stamps" && words.size() == 1) {
+    log_.StartStamps();
+    log_.Line("  stamps on");
+    return true;
+  }
   if (name == "pump" && words.size() == 2) {
     const DWORD until = GetTickCount() + static_cast<DWORD>(Number(words[1]));
     MSG message;
@@ -354,11 +361,27 @@ bool StandinScript::EntryCall(const std::vector<std::string>& words) {
                  reinterpret_cast<LPARAM>(control));
     return true;
   }
+  if (name == "check" && words.size() == 3) {
+    // A check box of the sheet or of its pages set as a user's click leaves it.
+    HWND sheet = SheetWindow();
+    HWND control = sheet ? FindControl(sheet, static_cast<int>(Number(words[1]))) : nullptr;
+    if (!control || !IsWindowEnabled(control)) {
+      log_.Line(control ? "  not enabled" : "  no such control");
+      return false;
+    }
+    SendMessageA(control, BM_SETCHECK, Number(words[2]) ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+    log_.Linef("  checked %d", SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    return true;
+  }
   if (name == "waitjob" && words.size() == 2) {
-    // Until the job ends, answering every message meanwhile.
+    // Until the job ends, answering every message meanwhile, as an editor's message loop
+    // does: the job ends in a message the sheet handles, after which the test runs at
+    // once, so the slice is only a safety net and the wait costs no polling.
     const DWORD start = GetTickCount();
     const bool ended = PumpUntil(static_cast<DWORD>(Number(words[1])),
-                                 [&] { return api.LibraryEntry_IsJobRunning(&entry_) == 0; });
+                                 [&] { return api.LibraryEntry_IsJobRunning(&entry_) == 0; }, 500);
     log_.Linef(ended ? "  job ended (%lu ms)" : "  job still running after %lu ms",
                static_cast<unsigned long>(GetTickCount() - start));
     return ended;

@@ -18,11 +18,14 @@
 //   boxes answer...         script the kit's message boxes with these answers
 //   pump ms                 handle messages for a while
 //   click id                press a button of the sheet or of its pages (WM_COMMAND)
+//   check id 0|1            set a check box of the sheet or its pages, then its click
 //   waitjob ms              handle messages until the job ends (fails after ms)
 //   waitsize file bytes ms  handle messages until the file holds that many bytes
 //   filesize file           log the file's size (-1: none)
 //   ping count gapms        send the sheet count messages, gap apart; log the slowest answer
 //   picture file.png        the sheet's screen area as a picture
+//   stamps                  from now on each log line starts with "@SECONDS " (the
+//                           performance counter since this command), for benchmarks
 #pragma once
 
 #include <windows.h>
