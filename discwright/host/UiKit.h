@@ -84,6 +84,9 @@ public:
   // A bitmap file whose name is text `textId` of the language module; a relative name is
   // taken from the language module's folder.
   RSKIT_API static Image* FromTextFile(int textId);
+  // One of the editor's shared images by number (6: the tab icons), or null when the
+  // editor has none by that number.
+  RSKIT_API static Image* Shared(int number);
   // A 24-bit image of width x height, top-down, black: Bits() and Stride() reach its
   // pixels (blue, green, red per pixel), Bitmap() can be selected into a memory context.
   RSKIT_API static Image* New24(int width, int height);

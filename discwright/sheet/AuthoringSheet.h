@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +119,7 @@ class AuthoringSheet : public SkinnedFrameDialog {
 
  private:
   HFONT tabFont_ = nullptr;  // the tab row's font (texts 46002, 46003)
+  HIMAGELIST tabIcons_ = nullptr;  // the tab row's icons (shared image 6, text 50063)
   LRESULT OnPageMessage(WPARAM id, LPARAM argument);
   LRESULT OnListMessage(WPARAM code, LPARAM argument);
   LRESULT OnSheetMessage(WPARAM code, LPARAM argument);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr int kExpandImage = 114;
 constexpr int kListCaptionText = 43368;
 constexpr int kTabFontFaceText = 46002;
 constexpr int kTabFontHeightText = 46003;
+constexpr int kSharedTabIcons = 6;  // the editor's shared image of the four tab icons
+constexpr int kTabIconWidthText = 50063;
 constexpr int kMissingSourceText = 44406;
 constexpr int kSourceNotOpenedText = 43344;
 constexpr int kInvalidOutputText = 43356;
@@ -55,6 +58,26 @@ const char* const kHelpTopics[sheet::kPageCount + 1] = {"discwright-disc", "disc
                                                        "discwright"};
 
 // The tabs' font, from the texts that name its face and height.
+// The tab icons: the editor's shared image cut into icons as wide as the language says;
+// null when there is no such image or it is not to be cut.
+HIMAGELIST MakeTabIcons() {
+  kit::Image* shared = kit::Image::Shared(kSharedTabIcons);
+  if (!shared) return nullptr;
+  char text[16] = "";
+  kit::Text(kTabIconWidthText, text, sizeof text);
+  const int width = sheet::tabIconWidth(shared->Width(), std::atoi(text));
+  HIMAGELIST icons = nullptr;
+  if (width > 0) {
+    icons = ImageList_Create(width, shared->Height(), ILC_COLOR24, shared->Width() / width, 0);
+    if (icons && ImageList_Add(icons, shared->Bitmap(), nullptr) < 0) {
+      ImageList_Destroy(icons);
+      icons = nullptr;
+    }
+  }
+  shared->Release();
+  return icons;
+}
+
 HFONT MakeTabFont() {
   char face[LF_FACESIZE] = "Tahoma", height[12] = "11";
   kit::Text(kTabFontFaceText, face, sizeof face);
@@ -120,6 +143,8 @@ AuthoringSheet::~AuthoringSheet() {
   // editor loads again makes it again.
   if (tabFont_) DeleteObject(tabFont_);
   tabFont_ = nullptr;
+  if (tabIcons_) ImageList_Destroy(tabIcons_);
+  tabIcons_ = nullptr;
   list_.reset();
   for (auto& page : pages_) page.reset();
   output_ = nullptr;
@@ -177,13 +202,17 @@ bool AuthoringSheet::OnInitDialog() {
   if (tabs_) {
     if (!tabFont_) tabFont_ = MakeTabFont();
     SendMessageA(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(tabFont_), FALSE);
+    if (!tabIcons_) tabIcons_ = MakeTabIcons();
+    if (tabIcons_) SendMessageA(tabs_, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(tabIcons_));
+    const int iconCount = tabIcons_ ? ImageList_GetImageCount(tabIcons_) : 0;
     for (int i = 0; i < sheet::kPageCount; ++i) {
       char label[64];
       if (!alternate || !kit::Text(kAlternateTabText + i, label, sizeof label))
         lstrcpynA(label, kTabNames[i], sizeof label);
       TCITEMA item = {};
-      item.mask = TCIF_TEXT;
+      item.mask = TCIF_TEXT | TCIF_IMAGE;
       item.pszText = label;
+      item.iImage = i < iconCount ? i : -1;  // the icons are in page order
       SendMessageA(tabs_, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
     }
     SendMessageA(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(tabItemWidth_ - 1, tabItemHeight_ - 1));

@@ -36,6 +36,11 @@ Rect tabRowRect(int itemWidth, int itemHeight) {
   return {2, 10, 2 + kPageCount * itemWidth + 2, 10 + itemHeight + 10};
 }
 
+int tabIconWidth(int imageWidth, int iconWidth) {
+  // An icon wider than the image would cut nothing out of it.
+  return iconWidth > 0 && iconWidth != imageWidth && iconWidth <= imageWidth ? iconWidth : 0;
+}
+
 unsigned captionButtons(intptr_t setting100) {
   return setting100 == kNoCaptionButtonsAnswer ? 0u : static_cast<unsigned>(dw::frame::kCloseButton);
 }

@@ -40,6 +40,11 @@ Rect commandButtonRect(int index, const Rect& client);
 // item height plus 10 high.
 Rect tabRowRect(int itemWidth, int itemHeight);
 
+// The width of one tab icon cut from the editor's shared tab image, whose width is
+// imageWidth, when the language says iconWidth; 0 when the image is not to be cut (a
+// width that is not positive, or the whole image's).
+int tabIconWidth(int imageWidth, int iconWidth);
+
 // The caption buttons the frame has (frame button bits: 1 minimise, 2 maximise, 4 close)
 // for the editor's answer to setting query 100: none for 6, else the close button only.
 constexpr int kNoCaptionButtonsAnswer = 6;

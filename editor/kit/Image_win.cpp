@@ -201,6 +201,13 @@ Image* Image::FromTextFile(int textId) {
   return rskit::FromBitmap(static_cast<HBITMAP>(bitmap), 0, nullptr);
 }
 
+Image* Image::Shared(int number) {
+  // The editor keeps its shared images with the skin, as bitmaps 3000 + number of the
+  // language module.
+  if (number <= 0 || number >= 1000) return nullptr;
+  return FromId(3000 + number, LanguageModule());
+}
+
 Image* Image::New24(int width, int height) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
   BITMAPINFO info = {};

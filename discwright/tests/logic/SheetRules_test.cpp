@@ -55,6 +55,18 @@ TEST(SheetLayoutTest, TheTabRowHoldsOneItemPerPageBelowTheCaption) {
   }
 }
 
+TEST(SheetLayoutTest, TheSharedTabImageIsCutOnlyWhenTheLanguageGivesAnotherWidth) {
+  struct Case { int imageWidth, iconWidth, cut; } cases[] = {
+      {64, 16, 16},  // four icons
+      {64, 64, 0},   // the image is one icon already
+      {64, 0, 0},    {64, -16, 0},  // no width given
+      {64, 80, 0},   // wider than the image
+      {70, 16, 16},  // what is left over at the end is no icon, but the rest are
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sheet::tabIconWidth(c.imageWidth, c.iconWidth), c.cut) << c.imageWidth << "/" << c.iconWidth;
+}
+
 TEST(SheetFrameTest, SettingHundredLeavesTheCloseButtonOrNone) {
   // Frame button bits: 1 minimise, 2 maximise, 4 close. Minimise and maximise never.
   struct Case { intptr_t answer; unsigned buttons; } cases[] = {

@@ -222,6 +222,21 @@ TEST_F(SheetWindowTest, TheTabRowIsASkinTabEnabledPerTabOnThePageColour) {
   EXPECT_EQ(row.top, 10);
   EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
   EXPECT_EQ(row.right - row.left, 4 * 80 + 2);
+  // The editor's shared tab image, 64 pixels wide, cut into the 16-pixel icons the
+  // language asks for: one per tab, in page order.
+  HIMAGELIST icons = reinterpret_cast<HIMAGELIST>(SendMessageA(tabs, TCM_GETIMAGELIST, 0, 0));
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(icons), 4);
+  int iconWidth = 0, iconHeight = 0;
+  ImageList_GetIconSize(icons, &iconWidth, &iconHeight);
+  EXPECT_EQ(iconWidth, 16);
+  EXPECT_EQ(iconHeight, 16);
+  for (int i = 0; i < 4; ++i) {
+    TCITEMA item = {};
+    item.mask = TCIF_IMAGE;
+    ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(item.iImage, i) << "tab " << i;
+  }
 
   // Which tabs a title's streams allow: video wants video, audio wants audio, output either.
   struct Case {
