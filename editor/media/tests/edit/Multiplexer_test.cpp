@@ -187,16 +187,28 @@ TEST(Multiplexer, WritesToTheEndWithProgressAndPictures) {
   std::remove(out.c_str());
 }
 
+// A multiplexer opened on a 4-second PAL DVD title: the MPEG-2 clip twice, picture and
+// sound.
+struct FourSecondTitle {
+  explicit FourSecondTitle(const char* name) : out(Output(name)), profile(DvdProfile(out)) {
+    const std::string clip = media_test::Fixture("ps_mpeg2_ac3.mpg");
+    EditListPtr video = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
+    EditListPtr audio = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
+    opened = mux->open(&profile, video.get(), &vs, audio.get(), &as);  // the lists are copied
+  }
+  const std::string out;
+  MediaDescription profile;
+  MultiplexerPtr mux{Multiplexer::Create()};
+  VideoSource vs{nullptr, 720, 576, 25};
+  AudioSource as{nullptr, 0};
+  int32_t opened = -1;
+};
+
 TEST(Multiplexer, StopHalfWayLeavesAValidShorterFile) {
-  const std::string clip = media_test::Fixture("ps_mpeg2_ac3.mpg");
-  const std::string out = Output("stopped.mpg");
-  MediaDescription profile = DvdProfile(out);
-  EditListPtr video = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
-  EditListPtr audio = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
-  MultiplexerPtr mux(Multiplexer::Create());
-  VideoSource vs(nullptr, 720, 576, 25);
-  AudioSource as(nullptr, 0);
-  ASSERT_EQ(mux->open(&profile, video.get(), &vs, audio.get(), &as), 0);
+  FourSecondTitle title("stopped.mpg");
+  ASSERT_EQ(title.opened, 0);
+  const std::string& out = title.out;
+  MultiplexerPtr& mux = title.mux;
   while (mux->progress() < 5000) ASSERT_EQ(mux->step(), Multiplexer::kContinue);
   EXPECT_FALSE(mux->currentPicture(nullptr, 1, 1, 3));
   ASSERT_EQ(mux->lastStep(), Multiplexer::kEnd);
@@ -212,15 +224,9 @@ TEST(Multiplexer, StopHalfWayLeavesAValidShorterFile) {
 // The time left is judged by the work done so far, not by the clock since open: a
 // writer that waits before its first step or pauses between steps is not slower.
 TEST(Multiplexer, TimeLeftCountsOnlyTheTimeSpentWriting) {
-  const std::string clip = media_test::Fixture("ps_mpeg2_ac3.mpg");
-  const std::string out = Output("time-left.mpg");
-  MediaDescription profile = DvdProfile(out);
-  EditListPtr video = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
-  EditListPtr audio = List({Clip(clip, 0, 2), Clip(clip, 0, 2)});
-  MultiplexerPtr mux(Multiplexer::Create());
-  VideoSource vs(nullptr, 720, 576, 25);
-  AudioSource as(nullptr, 0);
-  ASSERT_EQ(mux->open(&profile, video.get(), &vs, audio.get(), &as), 0);
+  FourSecondTitle title("time-left.mpg");
+  ASSERT_EQ(title.opened, 0);
+  MultiplexerPtr& mux = title.mux;
   EXPECT_LT(mux->timeRemaining(), 0);  // nothing to judge by yet
 
   using Clock = std::chrono::steady_clock;
@@ -247,7 +253,7 @@ TEST(Multiplexer, TimeLeftCountsOnlyTheTimeSpentWriting) {
   EXPECT_LE(mux->timeRemaining(), mostLeft());
   ASSERT_EQ(mux->lastStep(), Multiplexer::kEnd);
   mux.reset();
-  std::remove(out.c_str());
+  std::remove(title.out.c_str());
 }
 
 TEST(Multiplexer, FullDiskEndsAsAnErrorWithoutAFile) {
